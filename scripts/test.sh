@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets up, builds both presets and runs every test: the optimised build first, then the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer. Rendering tests draw into a
+# virtual display started here and stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+
+# A private virtual display, whatever the caller has.
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/tmp/tarvoline-xvfb.log 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+export DISPLAY="$display"
+export ALSOFT_DRIVERS=null  # a silent sound device where there is no sound card
+
+status=0
+ctest --preset release -j "$(nproc)" || status=1
+ctest --preset asan -j "$(nproc)" || status=1
+[ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
+exit $status
