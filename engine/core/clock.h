@@ -1,6 +1,6 @@
 #pragma once
 // Time as the game sees it: real milliseconds since start, Unix time and the local date and
-// time. Everything reads the current clock, which tests replace with a FixedClock.
+// time. Everything reads active_clock(), which tests replace with a FixedClock.
 #include <cstdint>
 
 namespace eng {
@@ -43,9 +43,12 @@ class FixedClock : public Clock {
   DateTime local_time() const override { return local; }
 };
 
-// The clock in use. set_clock(nullptr) goes back to the system clock; the caller keeps
-// ownership of the clock it sets.
-const Clock& clock();
+// The clock in use (active_clock). set_clock(nullptr) goes back to the system clock; the caller
+// keeps ownership of the clock it sets.
+const Clock& active_clock();
+inline const Clock& clock() {
+  return active_clock();
+}  // qualified use only: eng::clock()
 void set_clock(const Clock* c);
 
 }  // namespace eng

@@ -32,14 +32,14 @@ enum class MouseButton { LEFT = 0, RIGHT = 1, MIDDLE = 2 };
 
 struct InputEvent {
   InputType type = InputType::POINTER_MOTION;
-  Vec2 position;         // pointer position in window pixels (pointer events)
+  Vec2 position;  // pointer position in window pixels (pointer events)
   MouseButton button = MouseButton::LEFT;
   bool pressed = false;  // button or key went down
   Key key = Key::UNKNOWN;
-  bool echo = false;     // an automatic key repeat
+  bool echo = false;       // an automatic key repeat
   uint32_t codepoint = 0;  // TEXT: the Unicode character typed
-  Vec2 scroll;           // SCROLL: wheel steps, +y up
-  bool touch = false;    // the pointer is a finger
+  Vec2 scroll;             // SCROLL: wheel steps, +y up
+  bool touch = false;      // the pointer is a finger
 
   static InputEvent click(Vec2 p) {
     InputEvent e;

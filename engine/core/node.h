@@ -41,7 +41,10 @@ class Handle {
   explicit operator bool() const { return get() != nullptr; }
   // Empty also once the node is queued for removal.
   bool alive() const;
-  void reset() { life_.reset(); ptr_ = nullptr; }
+  void reset() {
+    life_.reset();
+    ptr_ = nullptr;
+  }
   bool operator==(const Handle& o) const { return get() == o.get(); }
 
  private:
@@ -115,7 +118,7 @@ class Node {
   const std::shared_ptr<NodeLife>& life() const { return life_; }
 
   // Called by the tree.
-  virtual void ready() {}               // once, when first in a tree (children before parents)
+  virtual void ready() {}                // once, when first in a tree (children before parents)
   virtual void update(double /*dt*/) {}  // every frame it can process, parents before children
   virtual void notification(Notification /*what*/) {}  // every node, also while paused
   // Input that no interface control took; return true to stop it from going further.
@@ -124,7 +127,9 @@ class Node {
 
  protected:
   Node(const Node& other);  // copies attributes only: no parent, no children
-  virtual std::unique_ptr<Node> clone_self() const { return std::unique_ptr<Node>(new Node(*this)); }
+  virtual std::unique_ptr<Node> clone_self() const {
+    return std::unique_ptr<Node>(new Node(*this));
+  }
   // World placement kept across reparent (Node3D and controls override these).
   virtual void remember_world_placement() {}
   virtual void restore_world_placement() {}

@@ -51,7 +51,9 @@ void Node3D::set_world_position(Vec3 p) {
   set_position(par ? par->world_transform().inverse() * p : p);
 }
 
-Vec3 Node3D::facing(double h) { return {-std::sin(h), 0.0, -std::cos(h)}; }
+Vec3 Node3D::facing(double h) {
+  return {-std::sin(h), 0.0, -std::cos(h)};
+}
 
 void Node3D::look_at(Vec3 target, Vec3 up) {
   Vec3 from = world_position();

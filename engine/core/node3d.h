@@ -12,18 +12,36 @@ class Node3D : public Node {
   explicit Node3D(std::string name = {}) : Node(std::move(name)) {}
 
   Vec3 position() const { return position_; }
-  void set_position(Vec3 p) { position_ = p; dirty(); }
+  void set_position(Vec3 p) {
+    position_ = p;
+    dirty();
+  }
   // (pitch, yaw, roll) in radians.
   Vec3 rotation() const { return rotation_; }
-  void set_rotation(Vec3 r) { rotation_ = r; dirty(); }
+  void set_rotation(Vec3 r) {
+    rotation_ = r;
+    dirty();
+  }
   double yaw() const { return rotation_.y; }
-  void set_yaw(double h) { rotation_.y = h; dirty(); }
+  void set_yaw(double h) {
+    rotation_.y = h;
+    dirty();
+  }
   double pitch() const { return rotation_.x; }
-  void set_pitch(double p) { rotation_.x = p; dirty(); }
+  void set_pitch(double p) {
+    rotation_.x = p;
+    dirty();
+  }
   double roll() const { return rotation_.z; }
-  void set_roll(double r) { rotation_.z = r; dirty(); }
+  void set_roll(double r) {
+    rotation_.z = r;
+    dirty();
+  }
   Vec3 scale() const { return scale_; }
-  void set_scale(Vec3 s) { scale_ = s; dirty(); }
+  void set_scale(Vec3 s) {
+    scale_ = s;
+    dirty();
+  }
   void set_uniform_scale(double s) { set_scale({s, s, s}); }
 
   // Hidden nodes and their children are not drawn.

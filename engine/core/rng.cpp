@@ -16,7 +16,9 @@ uint64_t splitmix(uint64_t& x) {
 }
 }  // namespace
 
-Rng::Rng() { randomize(); }
+Rng::Rng() {
+  randomize();
+}
 
 void Rng::fix_seeds(std::optional<uint64_t> seed) {
   g_fixed_seed = seed;
@@ -55,7 +57,9 @@ double Rng::randf() {
   return double(hi * 67108864ull + lo) / 9007199254740992.0;
 }
 
-double Rng::randf_range(double a, double b) { return a + (b - a) * randf(); }
+double Rng::randf_range(double a, double b) {
+  return a + (b - a) * randf();
+}
 
 int64_t Rng::randi_range(int64_t a, int64_t b) {
   if (a > b) std::swap(a, b);

@@ -9,15 +9,15 @@ namespace eng {
 
 class Rng {
  public:
-  Rng();                                 // seeded from the clock (or the fixed test seed)
+  Rng();  // seeded from the clock (or the fixed test seed)
   explicit Rng(uint64_t seed) { seed_with(seed); }
 
   void seed_with(uint64_t seed, uint64_t stream = 0);
   void randomize();  // reseed from the clock (or the fixed test seed)
 
-  uint32_t randu32();                  // uniform over all 32-bit values
-  double randf();                      // uniform in [0, 1)
-  double randf_range(double a, double b);  // uniform in [a, b]
+  uint32_t randu32();                         // uniform over all 32-bit values
+  double randf();                             // uniform in [0, 1)
+  double randf_range(double a, double b);     // uniform in [a, b]
   int64_t randi_range(int64_t a, int64_t b);  // uniform whole number in [a, b], either order
   // Normal distribution (Box-Muller), for jitter that clusters.
   double randfn(double mean, double deviation);

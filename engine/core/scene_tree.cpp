@@ -108,7 +108,7 @@ void SceneTree::run_tweens(double dt) {
 void SceneTree::run_tasks(double dt) {
   for (auto& t : new_tasks_) tasks_.push_back(std::move(t));
   new_tasks_.clear();
-  double now = double(clock().ticks_msec());
+  double now = double(active_clock().ticks_msec());
   for (size_t i = 0; i < tasks_.size(); ++i) {
     TaskEntry& e = *tasks_[i];
     Node* n = e.bound ? e.bound->node : nullptr;
@@ -191,6 +191,8 @@ bool SceneTree::deliver_unhandled_input(const InputEvent& e) {
   return false;
 }
 
-void SceneTree::queue_removal(Node* n) { removals_.push_back(Handle<Node>(n)); }
+void SceneTree::queue_removal(Node* n) {
+  removals_.push_back(Handle<Node>(n));
+}
 
 }  // namespace eng

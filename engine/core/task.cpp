@@ -15,7 +15,7 @@ coro::coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(handle_
 Task::promise_type::WaitAwaiter Task::promise_type::await_transform(WaitSeconds w) {
   if (w.clock == TaskClock::REAL) {
     wait.kind = TaskWait::REAL_MS;
-    wait.until = double(clock().ticks_msec()) + w.seconds * 1000.0;
+    wait.until = double(active_clock().ticks_msec()) + w.seconds * 1000.0;
   } else {
     wait.kind = TaskWait::TASK_TIME;
     wait.until = (context ? context->time : 0) + w.seconds;
@@ -32,7 +32,7 @@ Task::promise_type::WaitAwaiter Task::promise_type::await_transform(WaitFrames w
 Task::promise_type::WaitAwaiter Task::promise_type::await_transform(WaitTween w) {
   wait.kind = TaskWait::TWEEN;
   wait.tween = w.tween;
-  return {this};
+  return {this, !w.tween || !w.tween->is_running()};
 }
 
 coro::coroutine_handle<> Task::promise_type::ChildAwaiter::await_suspend(handle_type h) noexcept {
@@ -63,10 +63,18 @@ void Task::poll(double real_ms) {
   const TaskContext& ctx = *handle_.promise().context;
   bool go = false;
   switch (p.wait.kind) {
-    case TaskWait::NONE: go = true; break;
-    case TaskWait::TASK_TIME: go = ctx.time >= p.wait.until - 1e-9; break;
-    case TaskWait::REAL_MS: go = real_ms >= p.wait.until; break;
-    case TaskWait::FRAME: go = double(ctx.frame) >= p.wait.until; break;
+    case TaskWait::NONE:
+      go = true;
+      break;
+    case TaskWait::TASK_TIME:
+      go = ctx.time >= p.wait.until - 1e-9;
+      break;
+    case TaskWait::REAL_MS:
+      go = real_ms >= p.wait.until;
+      break;
+    case TaskWait::FRAME:
+      go = double(ctx.frame) >= p.wait.until;
+      break;
     case TaskWait::TWEEN: {
       auto tw = p.wait.tween.lock();
       go = !tw || !tw->is_running();

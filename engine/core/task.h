@@ -37,10 +37,18 @@ struct WaitTween {
   std::shared_ptr<Tween> tween;
 };
 
-inline WaitSeconds wait_seconds(double s) { return {s, TaskClock::TASK}; }
-inline WaitSeconds wait_real_seconds(double s) { return {s, TaskClock::REAL}; }
-inline WaitFrames wait_frames(int n) { return {n}; }
-inline WaitTween wait_tween(std::shared_ptr<Tween> t) { return {std::move(t)}; }
+inline WaitSeconds wait_seconds(double s) {
+  return {s, TaskClock::TASK};
+}
+inline WaitSeconds wait_real_seconds(double s) {
+  return {s, TaskClock::REAL};
+}
+inline WaitFrames wait_frames(int n) {
+  return {n};
+}
+inline WaitTween wait_tween(std::shared_ptr<Tween> t) {
+  return {std::move(t)};
+}
 
 // What a suspended task waits for; the tree checks it each frame.
 struct TaskWait {
@@ -51,8 +59,8 @@ struct TaskWait {
 
 // Shared by every coroutine of one running sequence: its clock and frame count.
 struct TaskContext {
-  double time = 0;      // seconds this sequence has run
-  uint64_t frame = 0;   // frames stepped while it ran
+  double time = 0;     // seconds this sequence has run
+  uint64_t frame = 0;  // frames stepped while it ran
 };
 
 class Task {
@@ -62,7 +70,7 @@ class Task {
 
   struct promise_type {
     TaskWait wait;
-    handle_type child;           // the nested task this one awaits
+    handle_type child;                      // the nested task this one awaits
     coro::coroutine_handle<> continuation;  // the task awaiting this one
     std::shared_ptr<TaskContext> context;
 
@@ -79,7 +87,8 @@ class Task {
 
     struct WaitAwaiter {
       promise_type* p;
-      bool await_ready() const noexcept { return false; }
+      bool ready_now = false;  // a wait already over (an ended tween) does not suspend
+      bool await_ready() const noexcept { return ready_now; }
       void await_suspend(coro::coroutine_handle<>) const noexcept {}
       void await_resume() const noexcept { p->wait = {}; }
     };

@@ -44,7 +44,9 @@ double Tweener::step(double dt) {
   return t - duration_;
 }
 
-Tweener& Tween::tween_interval(double dur) { return add(std::make_unique<IntervalTweener>(dur)); }
+Tweener& Tween::tween_interval(double dur) {
+  return add(std::make_unique<IntervalTweener>(dur));
+}
 
 Tweener& Tween::tween_callback(std::function<void()> cb) {
   return add(std::make_unique<CallbackTweener>(std::move(cb)));
@@ -88,8 +90,10 @@ bool Tween::advance(double dt, bool tree_paused) {
     for (auto& tw : steps_[current_]) {
       double r = tw->step(budget);
       if (dead_) return false;  // a callback killed us
-      if (r < 0) all_done = false;
-      else min_left = std::min(min_left, r);
+      if (r < 0)
+        all_done = false;
+      else
+        min_left = std::min(min_left, r);
     }
     if (!all_done) return true;
     left = min_left;

@@ -23,19 +23,32 @@ namespace eng {
 class Tweener {
  public:
   virtual ~Tweener() = default;
-  Tweener& set_trans(Trans t) { trans_ = t; return *this; }
-  Tweener& set_ease(Ease e) { ease_ = e; return *this; }
-  Tweener& set_delay(double d) { delay_ = d; return *this; }
+  Tweener& set_trans(Trans t) {
+    trans_ = t;
+    return *this;
+  }
+  Tweener& set_ease(Ease e) {
+    ease_ = e;
+    return *this;
+  }
+  Tweener& set_delay(double d) {
+    delay_ = d;
+    return *this;
+  }
 
-  void start() { elapsed_ = 0; started_ = false; finished_ = false; }
+  void start() {
+    elapsed_ = 0;
+    started_ = false;
+    finished_ = false;
+  }
   // Advances by dt; returns the time left over once finished (or a negative value while running).
   double step(double dt);
   bool finished() const { return finished_; }
 
  protected:
-  virtual void begin() {}              // the delay is over: read start values
+  virtual void begin() {}                  // the delay is over: read start values
   virtual void apply(double /*eased*/) {}  // 0..1 through the curve
-  virtual void complete() {}           // callbacks fire here
+  virtual void complete() {}               // callbacks fire here
   double duration_ = 0;
   Trans trans_ = Trans::LINEAR;
   Ease ease_ = Ease::IN_OUT;
@@ -54,15 +67,30 @@ class ValueTweener : public Tweener {
     duration_ = dur;
   }
   // Start from this value instead of the value the property has when the tweener begins.
-  ValueTweener& from(T v) { from_ = v; get_ = nullptr; return *this; }
-  ValueTweener& set_trans(Trans t) { Tweener::set_trans(t); return *this; }
-  ValueTweener& set_ease(Ease e) { Tweener::set_ease(e); return *this; }
-  ValueTweener& set_delay(double d) { Tweener::set_delay(d); return *this; }
+  ValueTweener& from(T v) {
+    from_ = v;
+    get_ = nullptr;
+    return *this;
+  }
+  ValueTweener& set_trans(Trans t) {
+    Tweener::set_trans(t);
+    return *this;
+  }
+  ValueTweener& set_ease(Ease e) {
+    Tweener::set_ease(e);
+    return *this;
+  }
+  ValueTweener& set_delay(double d) {
+    Tweener::set_delay(d);
+    return *this;
+  }
 
  protected:
   void begin() override {
-    if (get_) start_ = get_();
-    else start_ = from_;
+    if (get_)
+      start_ = get_();
+    else
+      start_ = from_;
   }
   void apply(double k) override { set_(lerp(start_, to_, k)); }
 
@@ -94,14 +122,32 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tweener& tween_interval(double dur);
   Tweener& tween_callback(std::function<void()> cb);
 
-  Tween& parallel() { next_parallel_ = true; return *this; }
-  Tween& set_parallel(bool all) { all_parallel_ = all; return *this; }
-  Tween& set_loops(int loops = 0) { loops_ = loops; return *this; }  // 0 = endless
+  Tween& parallel() {
+    next_parallel_ = true;
+    return *this;
+  }
+  Tween& set_parallel(bool all) {
+    all_parallel_ = all;
+    return *this;
+  }
+  Tween& set_loops(int loops = 0) {
+    loops_ = loops;
+    return *this;
+  }  // 0 = endless
   // Defaults for the tweeners added after this call.
-  Tween& set_trans(Trans t) { default_trans_ = t; return *this; }
-  Tween& set_ease(Ease e) { default_ease_ = e; return *this; }
+  Tween& set_trans(Trans t) {
+    default_trans_ = t;
+    return *this;
+  }
+  Tween& set_ease(Ease e) {
+    default_ease_ = e;
+    return *this;
+  }
   // ALWAYS keeps it running while paused; INHERIT follows the bound node (or the tree).
-  Tween& set_process_mode(ProcessMode m) { mode_ = m; return *this; }
+  Tween& set_process_mode(ProcessMode m) {
+    mode_ = m;
+    return *this;
+  }
 
   void kill() { dead_ = true; }
   bool is_running() const { return !dead_ && !done_; }
@@ -121,7 +167,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
     tw->set_ease(default_ease_);
     bool join = (all_parallel_ || next_parallel_) && !steps_.empty();
     next_parallel_ = false;
-    if (join) steps_.back().push_back(std::move(tw));
+    if (join)
+      steps_.back().push_back(std::move(tw));
     else {
       steps_.emplace_back();
       steps_.back().push_back(std::move(tw));

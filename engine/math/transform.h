@@ -11,10 +11,10 @@ struct Basis {
   Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
 
   constexpr Vec3 operator*(Vec3 v) const { return x * v.x + y * v.y + z * v.z; }
-  constexpr Basis operator*(const Basis& o) const { return {*this * o.x, *this * o.y, *this * o.z}; }
-  Basis transposed() const {
-    return {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}};
+  constexpr Basis operator*(const Basis& o) const {
+    return {*this * o.x, *this * o.y, *this * o.z};
   }
+  Basis transposed() const { return {{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}}; }
   double determinant() const { return x.dot(y.cross(z)); }
   Basis inverse() const;
   Vec3 scale() const { return {x.length(), y.length(), z.length()}; }
@@ -37,7 +37,9 @@ struct Transform {
   Vec3 origin;
 
   constexpr Vec3 operator*(Vec3 p) const { return basis * p + origin; }
-  Transform operator*(const Transform& o) const { return {basis * o.basis, basis * o.origin + origin}; }
+  Transform operator*(const Transform& o) const {
+    return {basis * o.basis, basis * o.origin + origin};
+  }
   Transform inverse() const;
   Vec3 apply_direction(Vec3 d) const { return basis * d; }
 };
