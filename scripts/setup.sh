@@ -32,14 +32,20 @@ missing=($(printf '%s\n' "${missing[@]}" | grep -v '^$' || true))
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/tarvoline-apt.log 2>&1 \
+    || { tail -20 /tmp/tarvoline-apt.log >&2; echo "setup: apt-get install failed" >&2; exit 1; }
 fi
 
 # The interface font: Rubik SemiBold (round and bold enough to read over the table), OFL licence.
 FONT=assets/fonts/Rubik.ttf
 if [ ! -s "$FONT" ]; then
+  echo "setup: fetching the Rubik font"
   tmp=$(mktemp -d)
-  (cd "$tmp" && npm pack --silent @expo-google-fonts/rubik@0.4 >/dev/null && tar xzf ./*.tgz)
+  if ! (cd "$tmp" && npm pack --silent @expo-google-fonts/rubik@0.4 >npm.log 2>&1 && tar xzf ./*.tgz); then
+    cat "$tmp/npm.log" >&2
+    echo "setup: could not fetch the font package" >&2
+    exit 1
+  fi
   mkdir -p assets/fonts
   cp "$tmp/package/600SemiBold/Rubik_600SemiBold.ttf" "$FONT"
   cp "$tmp/package/LICENSE_FONT" assets/fonts/Rubik-OFL.txt 2>/dev/null || true
