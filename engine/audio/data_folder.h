@@ -1,0 +1,12 @@
+#pragma once
+// Listing a data folder (music tracks and the like).
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// The names of the regular files in the folder, in the order the platform lists them; empty
+// when the folder is missing or unreadable.
+std::vector<std::string> list_data_folder(const std::string& folder);
+
+}  // namespace eng
