@@ -1,0 +1,186 @@
+#include "engine/ui/font.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/ui/utf8.h"
+
+// The packer first: the rasteriser then uses it instead of its own stand-in.
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb_rect_pack.h>
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace eng {
+
+namespace {
+constexpr int MAX_ATLAS_HEIGHT = 4096;
+constexpr int GLYPH_GAP = 1;  // texels between glyphs, so bilinear taps never bleed
+}  // namespace
+
+// One packing region per atlas growth: the packer covers rows [y0, y0 + height).
+struct PackRegion {
+  stbrp_context context;
+  std::vector<stbrp_node> nodes;
+  int y0 = 0;
+};
+
+struct Font::Impl {
+  std::vector<uint8_t> bytes;
+  stbtt_fontinfo info{};
+  float base_scale = 1;  // font units to atlas pixels
+  std::vector<std::unique_ptr<PackRegion>> regions;
+};
+
+Font::Font() : impl_(std::make_unique<Impl>()) {}
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto font = bytes.empty() ? nullptr : from_bytes(std::move(bytes));
+  if (!font) std::fprintf(stderr, "font: cannot load %s\n", path.c_str());
+  return font;
+}
+
+std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes) {
+  if (bytes.size() < 12) return nullptr;
+  int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+  if (offset < 0) return nullptr;
+  std::shared_ptr<Font> font(new Font());
+  Impl& im = *font->impl_;
+  im.bytes = std::move(bytes);
+  if (!stbtt_InitFont(&im.info, im.bytes.data(), offset)) return nullptr;
+  im.base_scale = stbtt_ScaleForMappingEmToPixels(&im.info, SDF_BASE_SIZE);
+  font->atlas_.assign(size_t(font->atlas_w_) * font->atlas_h_, 0);
+  auto region = std::make_unique<PackRegion>();
+  region->nodes.resize(font->atlas_w_);
+  stbrp_init_target(&region->context, font->atlas_w_, font->atlas_h_, region->nodes.data(),
+                    int(region->nodes.size()));
+  im.regions.push_back(std::move(region));
+  return font;
+}
+
+FontMetrics Font::metrics(double size) const {
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&impl_->info, &ascent, &descent, &gap);
+  double k = stbtt_ScaleForMappingEmToPixels(&impl_->info, float(size));
+  return {ascent * k, -descent * k, (ascent - descent + gap) * k};
+}
+
+bool Font::has_glyph(uint32_t codepoint) const {
+  return stbtt_FindGlyphIndex(&impl_->info, int(codepoint)) != 0;
+}
+
+double Font::advance(uint32_t codepoint, uint32_t previous, double size) const {
+  int adv = 0, lsb = 0;
+  stbtt_GetCodepointHMetrics(&impl_->info, int(codepoint), &adv, &lsb);
+  if (previous) adv += stbtt_GetCodepointKernAdvance(&impl_->info, int(previous), int(codepoint));
+  return adv * stbtt_ScaleForMappingEmToPixels(&impl_->info, float(size));
+}
+
+double Font::measure(std::string_view s, double size) const {
+  double w = 0;
+  uint32_t prev = 0;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = utf8::next(s, i);
+    w += advance(cp, prev, size);
+    prev = cp;
+  }
+  return w;
+}
+
+double Font::distance_range(double size) {
+  // A sample moves by 128/SDF_PADDING (out of 255) per atlas pixel of distance.
+  return 255.0 * SDF_PADDING / 128.0 * size / SDF_BASE_SIZE;
+}
+
+double Font::max_outline(double size) {
+  return 2.0 * SDF_PADDING * size / SDF_BASE_SIZE;
+}
+
+bool Font::pack(int w, int h, int& x, int& y) {
+  for (auto& region : impl_->regions) {
+    stbrp_rect r{};
+    r.w = w + GLYPH_GAP;
+    r.h = h + GLYPH_GAP;
+    if (stbrp_pack_rects(&region->context, &r, 1) && r.was_packed) {
+      x = r.x;
+      y = r.y + region->y0;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Font::grow_atlas() {
+  int old_h = atlas_h_;
+  atlas_h_ *= 2;
+  atlas_.resize(size_t(atlas_w_) * atlas_h_, 0);
+  auto region = std::make_unique<PackRegion>();
+  region->y0 = old_h;
+  region->nodes.resize(atlas_w_);
+  stbrp_init_target(&region->context, atlas_w_, atlas_h_ - old_h, region->nodes.data(),
+                    int(region->nodes.size()));
+  impl_->regions.push_back(std::move(region));
+}
+
+const Font::Glyph& Font::glyph(uint32_t codepoint) {
+  auto it = glyphs_.find(codepoint);
+  if (it != glyphs_.end()) return it->second;
+  Glyph g;
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  unsigned char* sdf =
+      stbtt_GetCodepointSDF(&impl_->info, impl_->base_scale, int(codepoint), SDF_PADDING, 128,
+                            128.0f / SDF_PADDING, &w, &h, &xoff, &yoff);
+  if (sdf && w > 0 && h > 0) {
+    int x = 0, y = 0;
+    bool placed = pack(w, h, x, y);
+    while (!placed && atlas_h_ < MAX_ATLAS_HEIGHT) {
+      grow_atlas();
+      placed = pack(w, h, x, y);
+    }
+    if (placed) {
+      for (int row = 0; row < h; ++row)
+        std::memcpy(&atlas_[size_t(y + row) * atlas_w_ + x], sdf + size_t(row) * w, size_t(w));
+      g = {true, x, y, w, h, double(xoff), double(yoff)};
+      ++version_;
+    }
+  }
+  if (sdf) stbtt_FreeSDF(sdf, nullptr);
+  return glyphs_.emplace(codepoint, g).first->second;
+}
+
+double Font::layout_text(std::string_view s, double size, Vec2 origin,
+                         std::vector<GlyphQuad>& out) {
+  // Render missing glyphs first: the atlas may grow, which changes every glyph's v.
+  for (size_t i = 0; i < s.size();) glyph(utf8::next(s, i));
+  double k = size / SDF_BASE_SIZE;
+  double pen = origin.x;
+  uint32_t prev = 0;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = utf8::next(s, i);
+    double plain = advance(cp, 0, size);
+    if (prev) pen += advance(cp, prev, size) - plain;  // kerning
+    const Glyph& g = glyph(cp);
+    if (g.has_bitmap) {
+      GlyphQuad q;
+      q.p0 = {pen + g.x_off * k, origin.y + g.y_off * k};
+      q.p1 = {q.p0.x + g.w * k, q.p0.y + g.h * k};
+      q.uv0 = {double(g.atlas_x) / atlas_w_, double(g.atlas_y) / atlas_h_};
+      q.uv1 = {double(g.atlas_x + g.w) / atlas_w_, double(g.atlas_y + g.h) / atlas_h_};
+      q.codepoint = cp;
+      out.push_back(q);
+    }
+    pen += plain;
+    prev = cp;
+  }
+  return pen;
+}
+
+}  // namespace eng

@@ -1,0 +1,125 @@
+#include "engine/ui/font.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/utf8.h"
+
+namespace eng {
+namespace {
+
+std::shared_ptr<Font> rubik() {
+  static auto font = Font::load(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
+  return font;
+}
+
+TEST(Font, CoversLatinCyrillicAndTheGameSigns) {
+  auto font = rubik();
+  ASSERT_TRUE(font);
+  std::string signs = "AzЖяЁё·—–…№%×";
+  for (size_t i = 0; i < signs.size();) {
+    uint32_t cp = utf8::next(signs, i);
+    EXPECT_TRUE(font->has_glyph(cp)) << "U+" << std::hex << cp;
+  }
+  EXPECT_FALSE(font->has_glyph(0x4E2D));  // no CJK in this font
+}
+
+TEST(Font, MissingOrBrokenFileGivesNothing) {
+  EXPECT_EQ(Font::load("/nonexistent/font.ttf"), nullptr);
+  EXPECT_EQ(Font::from_bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), nullptr);
+  EXPECT_EQ(Font::from_bytes({}), nullptr);
+}
+
+TEST(Font, MeasureScalesWithSizeAndMatchesLayout) {
+  auto font = rubik();
+  ASSERT_TRUE(font);
+  double w26 = font->measure("Wave 12", 26);
+  EXPECT_GT(w26, 26 * 2);
+  EXPECT_NEAR(font->measure("Wave 12", 52), 2 * w26, 1e-6);
+  EXPECT_EQ(font->measure("", 26), 0);
+  std::vector<GlyphQuad> quads;
+  double end = font->layout_text("Wave 12", 26, {10, 50}, quads);
+  EXPECT_NEAR(end - 10, w26, 1e-6);
+  EXPECT_EQ(quads.size(), 6u);  // the space draws nothing
+  FontMetrics m = font->metrics(26);
+  EXPECT_GT(m.ascent, 0);
+  EXPECT_GT(m.descent, 0);
+  EXPECT_GE(m.line_height, m.ascent + m.descent - 1e-9);
+  for (const GlyphQuad& q : quads) {
+    // Glyph boxes sit around the baseline at y = 50 and inside the atlas.
+    EXPECT_LT(q.p0.y, 50);
+    EXPECT_LT(q.p0.x, q.p1.x);
+    EXPECT_GE(q.uv0.x, 0);
+    EXPECT_LE(q.uv1.x, 1);
+    EXPECT_LE(q.uv1.y, 1);
+  }
+}
+
+TEST(Font, GlyphsRenderOnceOnDemandWithAFieldAroundThem) {
+  auto font = Font::load(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->glyph_count(), 0u);
+  uint64_t v0 = font->atlas_version();
+  std::vector<GlyphQuad> quads;
+  font->layout_text("Ж", 96, {0, 0}, quads);
+  ASSERT_EQ(quads.size(), 1u);
+  uint64_t v1 = font->atlas_version();
+  EXPECT_NE(v1, v0);
+  font->layout_text("ЖЖ", 16, {0, 0}, quads);
+  EXPECT_EQ(font->atlas_version(), v1);  // already there, at any size
+  EXPECT_EQ(font->glyph_count(), 1u);
+
+  // Inside the glyph the field is above the edge value, at the padding's rim it is near 0.
+  const GlyphQuad& q = quads[0];
+  int x0 = int(q.uv0.x * font->atlas_width()), y0 = int(q.uv0.y * font->atlas_height());
+  int x1 = int(q.uv1.x * font->atlas_width()), y1 = int(q.uv1.y * font->atlas_height());
+  auto texel = [&](int x, int y) {
+    return font->atlas_pixels()[size_t(y) * font->atlas_width() + x];
+  };
+  EXPECT_LT(texel(x0, y0), 20);
+  EXPECT_LT(texel(x1 - 1, y1 - 1), 20);
+  int inside = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) inside += texel(x, y) > 128;
+  EXPECT_GT(inside, 50);
+  // Outlines of 22 px at 96 px fit in the field.
+  EXPECT_GE(Font::max_outline(96), 22);
+}
+
+TEST(Font, AtlasGrowsWhenFull) {
+  auto font = Font::load(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
+  ASSERT_TRUE(font);
+  int h0 = font->atlas_height();
+  std::string all;
+  for (uint32_t cp = 0x21; cp < 0x7F; ++cp) utf8::append(all, cp);
+  for (uint32_t cp = 0x410; cp < 0x450; ++cp) utf8::append(all, cp);
+  for (uint32_t cp = 0xC0; cp < 0x100; ++cp) utf8::append(all, cp);
+  std::vector<GlyphQuad> quads;
+  font->layout_text(all, 26, {0, 0}, quads);
+  EXPECT_GT(font->atlas_height(), h0);
+  EXPECT_EQ(font->atlas_pixels().size(), size_t(font->atlas_width()) * font->atlas_height());
+  // No two glyphs overlap in the atlas.
+  for (size_t i = 0; i < quads.size(); ++i)
+    for (size_t j = i + 1; j < quads.size(); ++j) {
+      const GlyphQuad &a = quads[i], &b = quads[j];
+      bool apart =
+          a.uv1.x <= b.uv0.x || b.uv1.x <= a.uv0.x || a.uv1.y <= b.uv0.y || b.uv1.y <= a.uv0.y;
+      EXPECT_TRUE(apart) << a.codepoint << " " << b.codepoint;
+    }
+}
+
+TEST(Utf8, DecodesEncodesAndSurvivesBrokenBytes) {
+  std::string s;
+  for (uint32_t cp : {0x41u, 0x416u, 0x2026u, 0x1F600u}) utf8::append(s, cp);
+  EXPECT_EQ(s, "AЖ…😀");
+  EXPECT_EQ(utf8::length(s), 4u);
+  EXPECT_EQ(utf8::offset_of(s, 2), 3u);
+  EXPECT_EQ(utf8::offset_of(s, 9), s.size());
+  std::string broken = "a\xD0";  // a lead byte with nothing after it
+  size_t i = 1;
+  EXPECT_EQ(utf8::next(broken, i), 0xFFFDu);
+  EXPECT_EQ(i, 2u);
+  EXPECT_EQ(utf8::length("\xFF\xFE"), 2u);
+}
+
+}  // namespace
+}  // namespace eng
