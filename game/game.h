@@ -1,12 +1,113 @@
 #pragma once
-// The player's profile, options, achievements and texts. (Being filled in: the options below
-// are what the other services read already.)
+// Game: the first of the global services. It holds the command-line options, the player's
+// profile and its file, the achievements registry with its event, the lifetime counters and
+// records, and the text lookup. Other objects read its fields directly; those that change a
+// profile field call save() afterwards.
+//
+// A default-constructed Game holds the defaults and has no file: nothing is read or written
+// until start() is called. Tests make one directly.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/signal.h"
+#include "engine/io/json.h"
+#include "game/achievements.h"
+
 namespace game {
+
+// The profile file's name, in the per-user data folder's "tarvoline" folder.
+inline constexpr const char* SAVE_FILE = "tarvoline.cfg";
+inline constexpr const char* SAVE_FOLDER = "tarvoline";
+
+// Counters in insertion order (stored ones first, then counters added later).
+using Counters = nlohmann::ordered_map<std::string, int64_t>;
+
+// What the application hands to Game::start.
+struct GameStart {
+  std::vector<std::string> args;  // the user arguments, without the program name
+  std::string locale;             // e.g. "ru_RU.UTF-8"; empty: read LC_ALL, LC_MESSAGES, LANG
+  std::string save_path;          // empty: default_save_path()
+};
 
 class Game {
  public:
-  bool sound_on = true;  // sound effects
-  bool music_on = true;  // music
+  // Options: name → value text, or true for an option given without a value.
+  std::map<std::string, eng::Json> args;
+
+  // Profile.
+  std::string lang = "en";  // "ru" shows Russian texts; every other value English
+  bool sound_on = true;     // sound effects
+  bool music_on = true;     // music
+  bool cam_motion = true;   // the camera sways gently outside the menu
+  int64_t best_score = 0;
+  int64_t best_wave = 0;
+  int64_t games_played = 0;
+  std::string key;                 // player key from the score service; "" until greeted
+  std::string pname;               // player name as the score service last reported it
+  std::vector<eng::Json> pending;  // unsent score entries (maps), oldest first
+  Counters ach;  // achievement id → Unix time of its unlock (0: from the server)
+  Counters totals = default_totals();   // lifetime counters
+  eng::Json run = eng::Json::object();  // the saved unfinished run; empty when there is none
+
+  // Where save() writes and load_save() reads; empty means nowhere.
+  std::string save_path;
+
+  // Raised once for each new unlock, after the profile has been saved.
+  eng::Signal<std::string> achievement;
+
+  // Start-up: parse the options, take the language from the locale, read the profile, apply
+  // the "lang" option, and under "autotest" empty the profile in memory.
+  void start(const GameStart& setup);
+
+  // True when the option was given, whatever its value (even "0").
+  bool flag(const std::string& name) const;
+  // The option's value as text: "true" for one given without a value, "" for one not given.
+  std::string arg_text(const std::string& name) const;
+
+  // The text for a key in the current language; the key itself when the table lacks it.
+  std::string t(const std::string& key) const;
+
+  // Reads the profile file into the fields. A missing or damaged file changes nothing; a value
+  // of the wrong type leaves its field as it was.
+  void load_save();
+  // Rewrites the whole profile file atomically. Does nothing under "autotest" or without a
+  // save_path. Returns whether the file was written (failures are otherwise silent).
+  bool save();
+
+  // Counts a game over and keeps the records; true when the score beats the best strictly.
+  bool record(int64_t score, int64_t wave);
+
+  // The application's version string ("1.0" when none is configured).
+  std::string version() const;
+
+  bool has_ach(const std::string& id) const;
+  // Stores a new achievement with the current Unix time, saves, then raises `achievement`.
+  // Ids already held or not in ACHIEVEMENTS are ignored.
+  void unlock(const std::string& id);
+  // The ids held, in the order they were stored.
+  std::vector<std::string> ach_ids() const;
+
+  // Adds n to counter k (created at 0 when missing) and returns the new value.
+  int64_t add_total(const std::string& k, int64_t n = 1);
+
+  // The seven lifetime counters, each 0.
+  static Counters default_totals();
 };
+
+// Option parsing: "--name=value" or "name=value" or "--name"; one leading "--" is dropped,
+// the value ends at a second "=", later names replace earlier ones.
+std::map<std::string, eng::Json> parse_args(const std::vector<std::string>& argv);
+
+// "ru" for a locale whose language is Russian, Ukrainian, Belarusian or Kazakh, else "en".
+std::string language_for_locale(const std::string& locale);
+
+// The locale the environment asks for (LC_ALL, LC_MESSAGES, LANG, in that order), or "".
+std::string environment_locale();
+
+// $XDG_DATA_HOME/tarvoline/tarvoline.cfg, or ~/.local/share/tarvoline/tarvoline.cfg; "" when
+// neither can be found.
+std::string default_save_path();
 
 }  // namespace game

@@ -1,0 +1,166 @@
+#include "engine/io/config_file.h"
+
+#include "engine/io/files.h"
+
+namespace eng {
+namespace {
+
+bool is_bare_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+bool is_bare(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!is_bare_char(c)) return false;
+  return true;
+}
+
+std::string write_name(std::string_view name) {
+  return is_bare(name) ? std::string(name) : dump_json(Json(std::string(name)));
+}
+
+std::string_view trim(std::string_view s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// Reads a name at the start of s, bare or quoted, and leaves s after it.
+std::optional<std::string> read_name(std::string_view& s) {
+  if (!s.empty() && s[0] == '"') {
+    size_t i = 1;
+    while (i < s.size() && s[i] != '"') i += (s[i] == '\\') ? 2 : 1;
+    if (i >= s.size()) return std::nullopt;
+    auto name = parse_json(s.substr(0, i + 1));
+    s.remove_prefix(i + 1);
+    if (!name || !name->is_string()) return std::nullopt;
+    return name->get<std::string>();
+  }
+  size_t n = 0;
+  while (n < s.size() && is_bare_char(s[n])) ++n;
+  if (n == 0) return std::nullopt;
+  std::string name(s.substr(0, n));
+  s.remove_prefix(n);
+  return name;
+}
+
+}  // namespace
+
+ConfigFile::Section* ConfigFile::section(std::string_view name) {
+  for (auto& s : sections_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+const ConfigFile::Section* ConfigFile::section(std::string_view name) const {
+  for (auto& s : sections_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+void ConfigFile::set_value(std::string_view section_name, std::string_view key, Json value) {
+  Section* s = section(section_name);
+  if (!s) {
+    sections_.push_back({std::string(section_name), {}});
+    s = &sections_.back();
+  }
+  for (auto& [k, v] : s->entries) {
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  }
+  s->entries.emplace_back(std::string(key), std::move(value));
+}
+
+const Json* ConfigFile::find(std::string_view section_name, std::string_view key) const {
+  const Section* s = section(section_name);
+  if (!s) return nullptr;
+  for (auto& [k, v] : s->entries)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+Json ConfigFile::get_value(std::string_view section_name, std::string_view key,
+                           Json fallback) const {
+  const Json* v = find(section_name, key);
+  return v ? *v : fallback;
+}
+
+bool ConfigFile::has_section(std::string_view name) const {
+  return section(name) != nullptr;
+}
+
+bool ConfigFile::has_key(std::string_view section_name, std::string_view key) const {
+  return find(section_name, key) != nullptr;
+}
+
+std::vector<std::string> ConfigFile::sections() const {
+  std::vector<std::string> out;
+  for (auto& s : sections_) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::string> ConfigFile::keys(std::string_view section_name) const {
+  std::vector<std::string> out;
+  if (const Section* s = section(section_name))
+    for (auto& e : s->entries) out.push_back(e.first);
+  return out;
+}
+
+std::string ConfigFile::to_text() const {
+  std::string out;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += '[' + write_name(sections_[i].name) + "]\n";
+    for (auto& [k, v] : sections_[i].entries) out += write_name(k) + " = " + dump_json(v) + '\n';
+  }
+  return out;
+}
+
+std::optional<ConfigFile> ConfigFile::from_text(std::string_view text) {
+  if (!text.empty() && text.back() != '\n') return std::nullopt;
+  ConfigFile file;
+  std::string current;
+  bool in_section = false;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+
+    if (line[0] == '[') {
+      line.remove_prefix(1);
+      auto name = read_name(line);
+      if (!name || line != "]") return std::nullopt;
+      current = *name;
+      in_section = true;
+      if (!file.section(current)) file.sections_.push_back({current, {}});
+      continue;
+    }
+    auto key = read_name(line);
+    line = trim(line);
+    if (!key || !in_section || line.empty() || line[0] != '=') return std::nullopt;
+    auto value = parse_json(trim(line.substr(1)));
+    if (!value) return std::nullopt;
+    file.set_value(current, *key, std::move(*value));
+  }
+  return file;
+}
+
+std::optional<ConfigFile> ConfigFile::load(const std::string& path) {
+  auto text = read_file(path);
+  if (!text) return std::nullopt;
+  return from_text(*text);
+}
+
+bool ConfigFile::save(const std::string& path) const {
+  return write_file_atomic(path, to_text());
+}
+
+}  // namespace eng
