@@ -1,0 +1,97 @@
+#pragma once
+// The application: a GLFW window with an OpenGL context, the main loop that steps the scene tree
+// and draws it, input delivery (frame layers first, then the tree's unhandled input), the
+// operating-system notifications, the measured frame rate and frame capture. Headless, there is no
+// window and no GL: the same tree runs and nothing is drawn.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_layer.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/signal.h"
+
+namespace eng {
+
+class Renderer;
+
+struct AppConfig {
+  std::string title = "TARVOLINE";
+  int width = 1280, height = 720;  // logical window size
+  bool headless = false;
+  bool resizable = true;
+  bool vsync = true;
+  int msaa = 4;
+};
+
+// Parses "WxH" (e.g. "1280x720"); false when malformed or not positive.
+bool parse_size(const std::string& s, int& width, int& height);
+
+class App {
+ public:
+  App();
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Opens the window (or, headless, nothing). False with a message when no window can be made;
+  // the caller may then go on headless.
+  bool open(const AppConfig& config);
+  bool headless() const;
+
+  SceneTree& tree() { return tree_; }
+  Renderer* renderer();  // null headless
+
+  // Layers are drawn in the order added (last on top) and offered input from the top down.
+  // The app does not own them.
+  void add_layer(FrameLayer* layer);
+  void remove_layer(FrameLayer* layer);
+
+  // Runs frames until the window closes or quit() is called; returns the exit code.
+  int run();
+  // One frame: poll input, step the tree with dt (measured when negative), draw and present.
+  void frame(double dt = -1);
+  // Ends run() after the current frame with this exit code.
+  void quit(int code = 0);
+  bool quitting() const { return quit_; }
+  int exit_code() const { return exit_code_; }
+  // When true (default) a close request notifies the tree and then ends the loop; when false
+  // the game decides and calls quit() itself.
+  bool auto_accept_quit = true;
+
+  const Viewport& viewport() const { return viewport_; }
+  Signal<Viewport> resized;
+  // Frames per second, averaged over the last second of real time.
+  double fps() const { return fps_; }
+  double last_dt() const { return last_dt_; }
+
+  // Saves the frame last drawn as a PNG; false headless or when it cannot be written.
+  bool capture(const std::string& path);
+
+  // Delivers an event as if it came from the window (tests, tours).
+  void inject(const InputEvent& e);
+  // The application currently open (null when none).
+  static App* current();
+
+ private:
+  struct Window;
+  void update_viewport(int w, int h, int fbw, int fbh);
+  void sync_cameras();
+  void measure(double dt);
+
+  SceneTree tree_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::vector<FrameLayer*> layers_;
+  Viewport viewport_;
+  double fps_ = 0, last_dt_ = 0, fps_time_ = 0;
+  int fps_frames_ = 0;
+  double last_time_ = -1;
+  bool quit_ = false;
+  int exit_code_ = 0;
+  bool headless_ = true;
+  AppConfig config_;
+  friend struct AppCallbacks;
+};
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#pragma once
+// Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: shadow
+// map of the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back
+// to front, into a multisampled HDR target; then glow at reduced resolution and one final pass
+// for tone mapping, colour adjustment and output encoding; then full-window overlays. Needs a
+// current GL context for everything but construction.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/frame_layer.h"
+#include "engine/core/node.h"
+
+namespace eng {
+
+class Camera;
+
+struct RenderStats {
+  int draw_calls = 0;  // GL draw calls this frame (all passes)
+  int objects = 0;     // mesh surfaces drawn in the main passes
+  int instanced_batches = 0;
+  int triangles = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Loads GL state and the engine's shaders; false (with a message) when the context is too old.
+  bool init();
+  bool ready() const;
+
+  // Draws the 3D view of the tree (and its overlays) into the currently bound framebuffer 0 at
+  // vp's framebuffer size. `time` drives animated shaders.
+  void render(Node& root, const Viewport& vp, double time);
+  // Only clears the window (the benchmark's baseline).
+  void render_clear(const Viewport& vp);
+  const RenderStats& stats() const;
+
+  // The pixels of the last frame drawn to the window (RGBA8, rows top to bottom).
+  bool read_pixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
+  // Writes the last frame as a PNG file; false when it could not be written.
+  bool capture_png(const std::string& path) const;
+
+  // Multisampling of the scene target (1 = off). Default 4.
+  void set_msaa(int samples);
+  // Shadow map size in texels. Default 2048.
+  void set_shadow_map_size(int size);
+
+  // Finds the camera the tree is seen through (current first, else the first found).
+  static Camera* find_camera(Node& root);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Compiles one shader source in the given dialect (for tests): empty string when it compiled,
+// else the compiler's log. Needs a current GL context.
+enum class GlslDialect { DESKTOP_330, ES_300 };
+std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
+                                  GlslDialect dialect);
+
+}  // namespace eng
