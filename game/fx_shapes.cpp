@@ -1,0 +1,57 @@
+#include "game/fx_shapes.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/gfx/mesh.h"
+
+namespace game {
+
+using eng::Vec3;
+
+std::shared_ptr<eng::Mesh> make_star_mesh() {
+  // Ten rim points, the first straight down; a fan on each side from a centre 0.012 off the
+  // plane, so the star is puffed a little.
+  std::vector<Vec3> rim;
+  for (int i = 0; i < 10; ++i) {
+    double a = eng::TAU * i / 10 - eng::PI / 2;
+    double r = i % 2 == 0 ? 0.05 : 0.022;
+    rim.push_back({std::cos(a) * r, std::sin(a) * r, 0});
+  }
+  std::vector<Vec3> pos, nrm;
+  for (double side : {1.0, -1.0}) {
+    Vec3 centre{0, 0, 0.012 * side};
+    for (int i = 0; i < 10; ++i) {
+      Vec3 a = rim[i], b = rim[(i + 1) % 10];
+      if (side < 0) std::swap(a, b);  // wound to face -z
+      for (Vec3 p : {centre, a, b}) {
+        pos.push_back(p);
+        nrm.push_back({0, 0, side});
+      }
+    }
+  }
+  auto m = eng::Mesh::from_triangles(std::move(pos), std::move(nrm));
+  m->name = "fx_star";
+  return m;
+}
+
+std::shared_ptr<eng::Mesh> make_flash_mesh() {
+  std::vector<Vec3> pos, nrm;
+  auto rim = [](int i) {
+    double a = eng::TAU * i / 24;
+    double r = i % 2 == 0 ? 1.0 : 0.45;
+    return Vec3{std::cos(a) * r, 0, std::sin(a) * r};
+  };
+  for (int i = 0; i < 24; ++i) {
+    // Counter-clockwise seen from above: centre, next, this.
+    for (Vec3 p : {Vec3{}, rim((i + 1) % 24), rim(i)}) {
+      pos.push_back(p);
+      nrm.push_back({0, 1, 0});
+    }
+  }
+  auto m = eng::Mesh::from_triangles(std::move(pos), std::move(nrm));
+  m->name = "fx_flash";
+  return m;
+}
+
+}  // namespace game

@@ -1,0 +1,164 @@
+#include "game/world_layout.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+// Keeps the parser's first error (with its position) instead of throwing.
+struct ErrorKeepingSax : nlohmann::detail::json_sax_dom_parser<json> {
+  explicit ErrorKeepingSax(json& root) : json_sax_dom_parser(root, false) {}
+  bool parse_error(std::size_t position, const std::string& /*token*/,
+                   const nlohmann::detail::exception& ex) {
+    if (message.empty()) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "invalid JSON at byte %zu: ", position);
+      message = buf + std::string(ex.what());
+    }
+    return false;
+  }
+  std::string message;
+};
+
+// Reads the fields one by one, remembering the first fault.
+class Reader {
+ public:
+  Reader(const json& root, std::string_view source) : root_(root), source_(source) {}
+
+  const std::string& error() const { return error_; }
+
+  double number(const char* block, const char* key, bool positive = false) {
+    const json* v = find(block, key);
+    if (!v) return 0;
+    if (!v->is_number()) return fail(block, key, "must be a number"), 0;
+    double d = v->get<double>();
+    if (positive && !(d > 0)) return fail(block, key, "must be above 0"), 0;
+    return d;
+  }
+
+  eng::Vec3 vec3(const char* block, const char* key) {
+    const json* v = find(block, key);
+    if (!v) return {};
+    if (!is_numbers(*v, 3)) return fail(block, key, "must be a list of 3 numbers"), eng::Vec3{};
+    return {(*v)[0].get<double>(), (*v)[1].get<double>(), (*v)[2].get<double>()};
+  }
+
+  void list_of_numbers(const char* block, const char* key, size_t n) {
+    const json* v = find(block, key);
+    if (!v) return;
+    if (!is_numbers(*v, n)) {
+      char what[48];
+      snprintf(what, sizeof what, "must be a list of %zu numbers", n);
+      fail(block, key, what);
+    }
+  }
+
+  std::vector<Obstacle> obstacles() {
+    std::vector<Obstacle> out;
+    if (!error_.empty() || !root_.contains("obstacles")) return out;
+    const json& list = root_["obstacles"];
+    if (!list.is_array()) return fail("obstacles", nullptr, "must be a list"), out;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!is_numbers(list[i], 4)) {
+        char where[32];
+        snprintf(where, sizeof where, "%zu", i);
+        fail("obstacles", where, "must be a list of 4 numbers: x, z, radius, top");
+        return {};
+      }
+      out.push_back({list[i][0].get<double>(), list[i][1].get<double>(), list[i][2].get<double>(),
+                     list[i][3].get<double>()});
+    }
+    return out;
+  }
+
+  void fail(const char* block, const char* key, const char* what) {
+    if (!error_.empty()) return;
+    error_ = std::string(source_) + ": \"" + block + "\"";
+    if (key) error_ += std::string(" / \"") + key + "\"";
+    error_ += std::string(" ") + what;
+  }
+
+ private:
+  static bool is_numbers(const json& v, size_t n) {
+    if (!v.is_array() || v.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (!v[i].is_number()) return false;
+    return true;
+  }
+
+  const json* find(const char* block, const char* key) {
+    if (!error_.empty()) return nullptr;
+    auto b = root_.find(block);
+    if (b == root_.end()) return fail(block, nullptr, "is missing"), nullptr;
+    if (!b->is_object()) return fail(block, nullptr, "must be an object"), nullptr;
+    auto k = b->find(key);
+    if (k == b->end()) return fail(block, key, "is missing"), nullptr;
+    return &*k;
+  }
+
+  const json& root_;
+  std::string_view source_;
+  std::string error_;
+};
+
+}  // namespace
+
+std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::string_view source,
+                                                  std::string* error) {
+  json root;
+  ErrorKeepingSax sax(root);
+  bool ok = json::sax_parse(text.begin(), text.end(), &sax);
+  if (!ok || !sax.message.empty()) {
+    if (error) *error = std::string(source) + ": " + sax.message;
+    return std::nullopt;
+  }
+  if (!root.is_object()) {
+    if (error) *error = std::string(source) + ": the layout must be a JSON object";
+    return std::nullopt;
+  }
+
+  Reader rd(root, source);
+  KitchenLayout out;
+  // Margins of up to 0.15 are taken off the half-axes, so they must stay larger.
+  out.table_rx = rd.number("table", "rx", true);
+  out.table_rz = rd.number("table", "rz", true);
+  if (rd.error().empty() && (out.table_rx <= 0.15 || out.table_rz <= 0.15))
+    rd.fail("table", nullptr, "half-axes must be above 0.15");
+  out.plate_r = rd.number("plate", "radius");
+  out.cam_target = rd.vec3("camera", "target");
+  eng::Vec3 sun = rd.vec3("sun", "dir_from");
+  if (rd.error().empty() && sun.length() <= 0) rd.fail("sun", "dir_from", "must not be zero");
+  out.sun_dir_from = sun.normalized();
+  rd.list_of_numbers("cheese", "wheel_center", 2);
+  rd.number("cheese", "R", true);
+  rd.number("cheese", "H", true);
+  rd.number("cheese", "y0");
+  double th0 = rd.number("cheese", "theta0");
+  double th1 = rd.number("cheese", "theta1");
+  if (rd.error().empty() && !(th0 < th1)) rd.fail("cheese", "theta0", "must be below \"theta1\"");
+  out.obstacles = rd.obstacles();
+
+  if (!rd.error().empty()) {
+    if (error) *error = rd.error();
+    return std::nullopt;
+  }
+  out.lay = std::move(root);
+  return out;
+}
+
+std::optional<KitchenLayout> read_kitchen_layout(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path + ": cannot open the kitchen layout file";
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse_kitchen_layout(ss.str(), path, error);
+}
+
+}  // namespace game
