@@ -1,0 +1,80 @@
+#include "game/mouse_look.h"
+
+#include <array>
+
+#include "engine/gfx/glb.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_instance.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> PART_NAMES{"body",   "head",   "leg_fl", "leg_fr",
+                                                     "leg_bl", "leg_br", "tail",   "hat"};
+
+bool is_part_name(const std::string& n) {
+  for (std::string_view p : PART_NAMES)
+    if (n == p) return true;
+  return false;
+}
+
+template <class Fn>
+void for_part_meshes(eng::Node3D* part, Fn fn) {
+  if (!part) return;
+  if (auto* mi = dynamic_cast<eng::MeshInstance*>(part)) fn(*mi);
+  for (size_t i = 0; i < part->child_count(); ++i) {
+    auto* mi = dynamic_cast<eng::MeshInstance*>(part->child(i));
+    if (mi && !is_part_name(mi->name())) fn(*mi);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<eng::Node3D> mouse_model_instance(std::string_view name) {
+  std::string path = std::string(MOUSE_MODEL_DIR) + std::string(name) + ".glb";
+  return eng::load_glb(path);  // an empty holder when the file is missing
+}
+
+const std::shared_ptr<eng::StandardMaterial>& mouse_fur_material() {
+  static const std::shared_ptr<eng::StandardMaterial> fur = [] {
+    auto m = std::make_shared<eng::StandardMaterial>();
+    m->name = "mouse_fur";
+    m->vertex_color = true;
+    m->roughness = 0.5;
+    m->specular = 0.6;
+    m->rim = 0.65;
+    m->rim_tint = 0.35;
+    return m;
+  }();
+  return fur;
+}
+
+const std::shared_ptr<eng::ShaderMaterial>& mouse_tail_material() {
+  static const auto tail = std::make_shared<eng::ShaderMaterial>("shaders/tail");
+  return tail;
+}
+
+const std::shared_ptr<eng::ShaderMaterial>& mouse_silhouette_material() {
+  static const std::shared_ptr<eng::ShaderMaterial> sil = [] {
+    auto m = std::make_shared<eng::ShaderMaterial>("shaders/silhouette");
+    m->name = "mouse_silhouette";
+    // Seen through whatever hides the mouse, blended over it, never hiding anything itself.
+    m->blend = eng::BlendMode::ALPHA;
+    m->depth_test = false;
+    m->depth_write = false;
+    m->render_priority = 5;
+    return m;
+  }();
+  return sil;
+}
+
+void mouse_set_part_material(eng::Node3D* part, const std::shared_ptr<eng::Material>& m) {
+  for_part_meshes(part, [&](eng::MeshInstance& mi) { mi.material_override = m; });
+}
+
+void mouse_set_part_extra_pass(eng::Node3D* part, const std::shared_ptr<eng::Material>& m) {
+  for_part_meshes(part, [&](eng::MeshInstance& mi) { mi.extra_pass = m; });
+}
+
+}  // namespace game
