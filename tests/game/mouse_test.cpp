@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math/vec.h"
+#include "game/mouse_crowd.h"
 #include "game/mouse_kinds.h"
 #include "game/mouse_steer.h"
 #include "tests/game/actors_fixture.h"
@@ -441,6 +442,37 @@ TEST_F(MouseTest, StunLetsGoOfTheBiteAndTheNextMealKeepsTheNibbleCountdown) {
   double left = m->nibble_t;
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 5));
   EXPECT_DOUBLE_EQ(m->nibble_t, left) << "not reset between meals";
+}
+
+// ---- crowding ----------------------------------------------------------------------------
+
+TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
+  struct Case {
+    bool a_eats, b_eats;
+    double a_moves, b_moves;  // in units of half the overlap
+  };
+  for (Case c : {Case{false, false, 1, 1}, Case{true, false, 0, 2}, Case{false, true, 2, 0},
+                 Case{true, true, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.a_eats) + std::to_string(c.b_eats));
+    Mouse* a = runner_at("grey", {2, 0.005, 2}, 0);
+    Mouse* b = runner_at("grey", {2.1, 0.005, 2}, 0);
+    if (c.a_eats) a->state = Mouse::S::EAT;
+    if (c.b_eats) b->state = Mouse::S::EAT;
+    double half = ((a->radius + b->radius) * 0.8 - 0.1) * 0.5;
+    mouse_separate({a, b});
+    EXPECT_NEAR(a->position().x, 2 - c.a_moves * half, 1e-12);
+    EXPECT_NEAR(b->position().x, 2.1 + c.b_moves * half, 1e-12);
+    EXPECT_DOUBLE_EQ(a->position().z, 2);
+    EXPECT_DOUBLE_EQ(a->position().y, 0.005);
+    a->queue_free();
+    b->queue_free();
+    tree.step(DT);
+  }
+  // Mice on the very same spot have no direction to part in.
+  Mouse* a = runner_at("grey", {1, 0.005, 3}, 0);
+  Mouse* b = runner_at("grey", {1, 0.005, 3}, 0);
+  mouse_separate({a, b});
+  EXPECT_EQ(a->position(), b->position());
 }
 
 }  // namespace

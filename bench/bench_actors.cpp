@@ -1,0 +1,85 @@
+// The actors' cost per frame: 75 mice running and eating on the table, pushed apart when
+// crowded, stepped in a headless tree. (The drawn frame is measured by the render benchmark
+// below when a display is present.)
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/rng.h"
+#include "engine/core/scene_tree.h"
+#include "game/cheese.h"
+#include "game/main_standin.h"
+#include "game/mouse.h"
+#include "game/mouse_crowd.h"
+#include "game/world.h"
+
+namespace {
+
+using game::Mouse;
+
+constexpr int MICE = 75;
+constexpr double DT = 1.0 / 60.0;
+
+// A table with the usual cheese and three pieces of crockery, full of mice of every kind.
+struct BusyTable {
+  eng::SceneTree tree;
+  game::Main* main = nullptr;
+  game::World* world = nullptr;
+  game::Cheese* cheese = nullptr;
+  eng::Node3D* holder = nullptr;
+  std::vector<Mouse*> alive;
+
+  BusyTable() {
+    eng::Rng::fix_seeds(11);
+    main = tree.root().add<game::Main>();
+    world = main->add<game::World>();
+    world->obstacles = {{-2.6, -1.2, 0.45, 0.5}, {2.4, 1.5, 0.35, 0.9}, {-1.5, 2.4, 0.4, 0.3}};
+    cheese = world->add<game::Cheese>();
+    cheese->setup(nlohmann::json::parse(R"({"cheese": {"wheel_center": [0, 0], "R": 1.5,
+        "H": 0.82, "y0": 0.05, "theta0": -100, "theta1": -20}})"));
+    world->cheese = cheese;
+    holder = main->add<eng::Node3D>("mice");
+    static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
+    eng::Rng rng(5);
+    for (int i = 0; i < MICE; ++i) {
+      auto* m = holder->add<Mouse>();
+      m->setup(kinds[i % 7], world, rng.randf_range(0, eng::TAU), 1.0, main);
+    }
+    for (int i = 0; i < 240; ++i) frame();  // everyone on the table, many eating
+  }
+  ~BusyTable() { eng::Rng::fix_seeds(std::nullopt); }
+
+  void frame() {
+    if (cheese->hp < 30) cheese->reset();  // keep the mice eating rather than dancing
+    alive.clear();
+    for (size_t i = 0; i < holder->child_count(); ++i) {
+      auto* m = static_cast<Mouse*>(holder->child(i));
+      if (m->alive()) alive.push_back(m);
+    }
+    game::mouse_separate(alive);
+    tree.step(DT);
+  }
+};
+
+void BM_SeventyFiveMiceFrame(benchmark::State& state) {
+  BusyTable table;
+  for (auto _ : state) table.frame();
+  int eating = 0;
+  for (Mouse* m : table.alive) eating += m->eating();
+  state.counters["mice"] = static_cast<double>(table.alive.size());
+  state.counters["eating"] = eating;
+}
+BENCHMARK(BM_SeventyFiveMiceFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SeparateSeventyFive(benchmark::State& state) {
+  BusyTable table;
+  for (auto _ : state) game::mouse_separate(table.alive);
+}
+BENCHMARK(BM_SeparateSeventyFive)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
