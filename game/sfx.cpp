@@ -221,6 +221,8 @@ Sfx::Sfx(const Services& services, std::shared_ptr<eng::AudioDevice> device, std
       device_(std::move(device)),
       root_(std::move(root)) {
   process_mode = eng::ProcessMode::ALWAYS;
+  music_tracks["menu"];
+  music_tracks["game"];
   if (!device_) device_ = eng::AudioDevice::open_default();
   for (size_t i = 0; i < POOL_SIZE; ++i) pool.push_back(std::make_unique<eng::Player>(device_));
   music = std::make_unique<eng::Player>(device_);
@@ -264,8 +266,6 @@ void Sfx::_find_music() {
     std::string path = std::string(MUSIC_FOLDER) + "/" + name;
     if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
   }
-  music_tracks["menu"];  // both kinds exist, empty when there are none
-  music_tracks["game"];
 }
 
 void Sfx::play(const std::string& name, double vol_db, double pitch) {
@@ -302,7 +302,9 @@ void Sfx::set_music(const std::string& kind) {
 void Sfx::_next_track() {
   music->stop();
   if (!music_on() || music_kind.empty()) return;
-  std::vector<std::string> candidates = music_tracks[music_kind];
+  auto of_kind = music_tracks.find(music_kind);
+  std::vector<std::string> candidates;
+  if (of_kind != music_tracks.end()) candidates = of_kind->second;
   if (candidates.empty()) {
     candidates = music_tracks["game"];
     const std::vector<std::string>& menu = music_tracks["menu"];

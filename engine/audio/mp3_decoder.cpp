@@ -1,9 +1,20 @@
 // MP3 through libmpg123, read from the file a chunk at a time, always as 16-bit samples.
+// The browser build has no MP3 decoder: there an MP3 file gives no sound.
+#include "engine/audio/sound.h"
+
+#ifdef __EMSCRIPTEN__
+
+namespace eng {
+std::unique_ptr<Decoder> open_mp3_decoder(const std::string&) {
+  return nullptr;
+}
+}  // namespace eng
+
+#else
+
 #include <mpg123.h>
 
 #include <mutex>
-
-#include "engine/audio/sound.h"
 
 namespace eng {
 namespace {
@@ -65,3 +76,5 @@ std::unique_ptr<Decoder> open_mp3_decoder(const std::string& path) {
 }
 
 }  // namespace eng
+
+#endif
