@@ -321,7 +321,7 @@ Buffer wood(double base, double stretch, uint32_t seed) {
 Buffer finish(Buffer b) {
   dsp::trim_tail(b, RATE, dsp::peak(b) * 1e-3, 0.01);
   double fade_out = std::min(0.012, 0.2 * b.size() / RATE);
-  dsp::fade_edges(b, RATE, 0.001, fade_out);
+  dsp::fade_edges(b, RATE, 0.002, fade_out);
   dsp::normalise(b, RATE, TARGET_RMS, PEAK_MAX);
   return b;
 }
