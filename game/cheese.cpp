@@ -54,7 +54,7 @@ void Cheese::setup(const nlohmann::json& lay) {
   th0 = c["theta0"].get<double>();
   th1 = c["theta1"].get<double>();
 
-  mesh_root = add_cheese_model(this, model_path, _mats);
+  if (!model_path.empty()) mesh_root = add_cheese_model(this, model_path, _mats);
   _dirty = true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/gfx/environment.h"
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/light.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/overlay.h"
 #include "game/cheese.h"
 #include "game/world_dressing.h"
@@ -23,7 +24,8 @@ World::~World() = default;
 
 bool World::build() {
   build_error.clear();
-  std::optional<KitchenLayout> layout = read_kitchen_layout(layout_path, &build_error);
+  std::optional<KitchenLayout> layout =
+      read_kitchen_layout(eng::project_path(layout_path), &build_error);
   if (!layout) return false;
 
   lay = std::move(layout->lay);
