@@ -59,9 +59,9 @@ const std::shared_ptr<eng::ShaderMaterial>& mouse_silhouette_material() {
   static const std::shared_ptr<eng::ShaderMaterial> sil = [] {
     auto m = std::make_shared<eng::ShaderMaterial>("shaders/silhouette");
     m->name = "mouse_silhouette";
-    // Seen through whatever hides the mouse, blended over it, never hiding anything itself.
+    // Drawn only where something nearer hides the mouse, blended over it.
     m->blend = eng::BlendMode::ALPHA;
-    m->depth_test = false;
+    m->only_where_hidden = true;
     m->depth_write = false;
     m->render_priority = 5;
     return m;
