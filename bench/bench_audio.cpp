@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/audio/ogg_writer.h"
 #include "engine/audio/sound.h"
@@ -46,7 +49,9 @@ BENCHMARK(BM_FrameWithFullPool)->Unit(benchmark::kMicrosecond);
 // Decoding one 8192-frame chunk of a stereo 44.1 kHz Ogg track, as the music player does about
 // five times a second.
 void BM_VorbisChunk(benchmark::State& state) {
-  auto path = (std::filesystem::temp_directory_path() / "tarvoline_bench_track.ogg").string();
+  auto path = (std::filesystem::temp_directory_path() /
+               ("tarvoline_bench_" + std::to_string(getpid()) + ".ogg"))
+                  .string();
   std::vector<int16_t> samples(44100 * 10 * 2);
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] =

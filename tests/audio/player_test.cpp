@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/audio_device.h"
 #include "engine/audio/ogg_writer.h"
 #include "engine/audio/player.h"
@@ -126,7 +128,8 @@ TEST_F(LoopbackTest, StopAndReplaceRaiseNoEnd) {
 }
 
 TEST_F(LoopbackTest, StreamsAFileLongerThanItsBuffersToTheEnd) {
-  auto path = std::filesystem::temp_directory_path() / "tarvoline_stream_test.ogg";
+  auto path = std::filesystem::temp_directory_path() /
+              ("tarvoline_stream_" + std::to_string(getpid()) + ".ogg");
   // 3 s of stereo at 44.1 kHz: many chunks more than the player queues at once.
   ASSERT_TRUE(eng::write_ogg_vorbis_file(path.string(), sine(3.0, 441, 0.5, 44100, 2), 44100, 2));
   auto track = eng::Sound::open_file(path.string());

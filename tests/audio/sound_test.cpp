@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/data_folder.h"
 #include "engine/audio/ogg_writer.h"
 #include "engine/audio/sound.h"
@@ -30,8 +32,8 @@ class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("tarvoline_sound_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("tarvoline_sound_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -77,6 +79,34 @@ TEST_F(FolderTest, OggIsDecodedWholeOrStreamedWithItsRateAndChannels) {
     ASSERT_TRUE(decoder->rewind());
     EXPECT_EQ(decoder->skip(frames + 100), frames);
   }
+}
+
+// MPEG-1 Layer III frames of silence, 128 kbit/s, 44.1 kHz, joint stereo: a four-byte header
+// and zeroed side information and data, 417 bytes in all, 1152 frames of sound each.
+std::string silent_mp3(int frames) {
+  std::string one = std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  std::string all;
+  for (int i = 0; i < frames; ++i) all += one;
+  return all;
+}
+
+TEST_F(FolderTest, Mp3IsDecodedWholeOrStreamed) {
+  write_text("quiet.mp3", silent_mp3(20));
+  auto whole = eng::Sound::decode_file(file("quiet.mp3"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->rate(), 44100);
+  EXPECT_EQ(whole->channels(), 2);
+  EXPECT_EQ(whole->samples().size(), 20u * 1152u * 2u);
+  auto streamed = eng::Sound::open_file(file("quiet.mp3"));
+  ASSERT_TRUE(streamed);
+  EXPECT_EQ(streamed->format(), eng::Sound::Format::MP3);
+  auto decoder = streamed->open_decoder();
+  std::vector<int16_t> chunk(1000 * 2);
+  size_t total = 0;
+  while (size_t got = decoder->read(chunk.data(), 1000)) total += got;
+  EXPECT_EQ(total, 20u * 1152u);
+  ASSERT_TRUE(decoder->rewind());
+  EXPECT_EQ(decoder->skip(100000), 20u * 1152u);
 }
 
 TEST_F(FolderTest, UnusableFilesGiveNoSound) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/audio/ogg_writer.h"
 #include "engine/core/scene_tree.h"
 #include "game/game.h"
@@ -140,7 +142,7 @@ class SfxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("tarvoline_sfx_" +
+           ("tarvoline_sfx_" + std::to_string(getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "assets/audio");
