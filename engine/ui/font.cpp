@@ -7,13 +7,17 @@
 
 #include "engine/ui/utf8.h"
 
-// The packer first: the rasteriser then uses it instead of its own stand-in.
+// The packer first: the rasteriser then uses it instead of its own stand-in. Both are private
+// to this file, so the parts it does not use are left unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+#pragma GCC diagnostic pop
 
 namespace eng {
 
