@@ -1,0 +1,231 @@
+// The four mouse models. Each faces -z with its feet on y = 0; the body is about 0.17 wide
+// (half-width) and the nose 0.3 ahead, so the kinds' scales give the sizes the game expects.
+// The head and the legs are nodes placed where they join the body, so a pitch swings them.
+#include <cmath>
+
+#include "tools/modelgen/models.h"
+#include "tools/modelgen/sdf.h"
+#include "tools/modelgen/shapes.h"
+
+namespace modelgen {
+namespace {
+
+using eng::PI;
+using namespace sdf;
+
+struct MouseStyle {
+  Color fur, belly, pink, eye;
+  Vec3 body_c{0, 0.145, 0.04}, body_r{0.155, 0.13, 0.18};
+  double head_r = 0.112;     // skull radius
+  double snout_len = 0.075;  // half length of the snout
+  double ear_r = 0.072;      // ear disc radius
+  double leg_r = 0.03;       // leg thickness
+  double tail_len = 0.42, tail_r = 0.024;
+  Color tail_col;
+  bool headband = false;   // the runner's red sweatband
+  bool teeth = false;      // the rat's incisors
+  bool cape = false;       // the king's mantle and chain
+  double hat_scale = 1.0;  // how big the accessory on "hat" is drawn
+};
+
+// Where the parts join the body.
+const Vec3 HEAD_PIVOT{0, 0.19, -0.11};
+const double SNOUT_TIP = -0.19;  // head space: 0.3 ahead of the feet' centre
+const Vec3 LEG_PIVOTS[4] = {
+    {-0.085, 0.105, -0.09}, {0.085, 0.105, -0.09}, {-0.095, 0.11, 0.12}, {0.095, 0.11, 0.12}};
+const char* LEG_NAMES[4] = {"leg_fl", "leg_fr", "leg_bl", "leg_br"};
+
+Field body_field(const MouseStyle& st) {
+  Field body = ellipsoid(st.body_c, st.body_r, st.fur);
+  // Haunches over the back legs and a soft neck towards the head.
+  Field haunch_l = ellipsoid({-0.085, 0.13, 0.1}, {0.075, 0.085, 0.1}, st.fur);
+  Field haunch_r = ellipsoid({0.085, 0.13, 0.1}, {0.075, 0.085, 0.1}, st.fur);
+  Field neck = ellipsoid({0, 0.17, -0.1}, {0.1, 0.1, 0.1}, st.fur);
+  Field f = blend({body, haunch_l, haunch_r, neck}, 0.06);
+  // A pale belly underneath.
+  f = recolor(f,
+              ellipsoid({0, st.body_c.y - st.body_r.y * 0.75, st.body_c.z - 0.02},
+                        {st.body_r.x * 0.85, st.body_r.y * 0.6, st.body_r.z * 0.9}, st.belly),
+              st.belly, 0.03);
+  if (st.cape) {
+    Color red = srgb(0.78, 0.12, 0.16), ermine = srgb(0.97, 0.95, 0.92);
+    Color gold = srgb(1.0, 0.78, 0.25);
+    // A mantle over the back and sides, down to the knees; the body fills it.
+    Vec3 c = st.body_c + Vec3{0, 0.015, 0.02};
+    Vec3 r = st.body_r + Vec3{0.03, 0.03, 0.03};
+    Field back = rounded_box({0, c.y + 0.03, c.z + 0.1}, {0.3, 0.15, 0.2}, 0.03, red);
+    Field cape = intersect(ellipsoid(c, r, red), back, 0.015);
+    double hem = c.y + 0.03 - 0.15;
+    cape = recolor(
+        cape,
+        [hem](Vec3 p) {
+          return Sample{p.y - hem - 0.035, {}};
+        },
+        ermine, 0.006);
+    Field collar = torus({0, 0.21, -0.06}, 0.105, 0.035, ermine, {0.5, 0, 0});
+    Field chain = torus({0, 0.19, -0.13}, 0.07, 0.011, gold, {1.1, 0, 0});
+    Field medal = rounded_cylinder({0, 0, 0}, 0.035, 0.008, 0.005, gold);
+    medal = placed(medal, trs({0, 0.115, -0.19}, {1.35, 0, 0}));
+    f = unite(f, blend(cape, collar, 0.01));
+    f = unite(f, unite(chain, medal));
+  }
+  return f;
+}
+
+// Head geometry around the neck pivot; the snout points along -z.
+Field head_field(const MouseStyle& st) {
+  double r = st.head_r;
+  Field skull = ellipsoid({0, 0.03, -0.045}, {r, r * 0.92, r}, st.fur);
+  Field cheeks = ellipsoid({0, -0.01, -0.09}, {r * 0.8, r * 0.6, r * 0.6}, st.fur);
+  double sl = st.snout_len;
+  Field snout = ellipsoid({0, -0.01, SNOUT_TIP + 0.02 + sl}, {0.05, 0.045, sl}, st.fur);
+  Field f = blend({skull, cheeks, snout}, 0.04);
+  // Lighter muzzle and chin.
+  f = recolor(f, ellipsoid({0, -0.04, -0.13}, {0.06, 0.04, 0.08}, st.belly), st.belly, 0.02);
+  // Ears: round discs turned outwards, pink inside.
+  for (int side = -1; side <= 1; side += 2) {
+    double er = st.ear_r;
+    Vec3 ec{side * (r * 0.72), 0.03 + r * 0.95, -0.02};
+    Vec3 rot{-0.25, side * 0.35, side * 0.55};
+    Field ear = rounded_cylinder({0, 0, 0}, er, 0.014, 0.012, st.fur);
+    ear = placed(ear, trs(ec, rot + Vec3{PI / 2, 0, 0}));
+    Field inner = placed(rounded_cylinder({0, -0.01, 0}, er * 0.72, 0.012, 0.01, st.pink),
+                         trs(ec, rot + Vec3{PI / 2, 0, 0}));
+    ear = recolor(ear, inner, st.pink, 0.006);
+    f = blend(f, ear, 0.015);
+    // Eyes: glossy dark beads with a white glint.
+    Vec3 eye_c{side * 0.05, 0.05, -0.135};
+    Field eye = sphere(eye_c, 0.022, st.eye);
+    eye = recolor(eye, sphere(eye_c + Vec3{side * 0.006, 0.013, -0.014}, 0.0065, {1, 1, 1, 1}),
+                  {1, 1, 1, 1}, 0.003);
+    f = unite(f, eye);
+  }
+  // The nose at the tip of the snout.
+  f = unite(f, sphere({0, -0.005, SNOUT_TIP + 0.02}, 0.022, st.pink));
+  if (st.teeth) {
+    Color tooth = srgb(0.98, 0.95, 0.82);
+    f = unite(f,
+              rounded_box({-0.009, -0.055, SNOUT_TIP + 0.04}, {0.008, 0.016, 0.004}, 0.003, tooth));
+    f = unite(f,
+              rounded_box({0.009, -0.055, SNOUT_TIP + 0.04}, {0.008, 0.016, 0.004}, 0.003, tooth));
+  }
+  if (st.headband) {
+    Color red = srgb(0.9, 0.18, 0.16);
+    Field band = torus({0, 0.065, -0.04}, r * 0.93, 0.014, red, {-0.35, 0, 0});
+    f = unite(f, band);
+  }
+  return f;
+}
+
+Field leg_field(const MouseStyle& st, bool back) {
+  double len = back ? 0.085 : 0.08;
+  Field leg = capsule({0, 0, back ? 0.01 : 0}, {0, -len, 0}, st.leg_r * (back ? 1.3 : 1.0),
+                      st.leg_r * 0.8, st.fur);
+  Field foot = ellipsoid({0, -len - 0.012, -0.025}, {0.032, 0.016, 0.05}, st.pink);
+  return blend(leg, foot, 0.015);
+}
+
+Mesh tail_mesh(const MouseStyle& st) {
+  std::vector<Vec3> path;
+  std::vector<double> radius;
+  const int n = 24;
+  for (int i = 0; i <= n; ++i) {
+    double t = double(i) / n;
+    double s = t * st.tail_len;
+    // Out behind, dipping to the table and curling up at the tip.
+    path.push_back(
+        {0.06 * std::sin(t * PI * 1.3), 0.0 - 0.07 * std::sin(t * PI * 0.8) + 0.09 * t * t * t, s});
+    radius.push_back(st.tail_r * (1.0 - 0.8 * t));
+  }
+  Mesh m = tube(path, radius, 8, st.tail_col);
+  return m;
+}
+
+Scene build_mouse(const MouseStyle& st) {
+  Scene s;
+  int fur = s.material("fur", {1, 1, 1, 1}, 0.5);
+  int tail_mat = s.material("tail", {1, 1, 1, 1}, 0.45);
+  int root = s.add_node("mouse");
+  int body = s.add_node("body", root);
+  Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
+  s.add(body, polygonise(body_field(st), body_b, 0.017), fur);
+
+  int head = s.add_node("head", root, HEAD_PIVOT);
+  double r = st.head_r;
+  Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
+  s.add(head, polygonise(head_field(st), head_b, 0.0115), fur);
+  int hat = s.add_node("hat", head, {0, 0.03 + r * 0.88, -0.04});
+  s.nodes[hat].scale = {st.hat_scale, st.hat_scale, st.hat_scale};
+
+  for (int i = 0; i < 4; ++i) {
+    bool back = i >= 2;
+    int leg = s.add_node(LEG_NAMES[i], root, LEG_PIVOTS[i]);
+    Bounds lb{{-0.06, -0.14, -0.1}, {0.06, 0.05, 0.06}};
+    s.add(leg, polygonise(leg_field(st, back), lb, 0.009), fur);
+  }
+  int tail = s.add_node("tail", root, {0, 0.1, st.body_c.z + st.body_r.z - 0.03});
+  s.add(tail, tail_mesh(st), tail_mat, true);
+  return s;
+}
+
+MouseStyle grey_style() {
+  MouseStyle st;
+  st.fur = srgb(0.6, 0.61, 0.66);
+  st.belly = srgb(0.9, 0.88, 0.86);
+  st.pink = srgb(0.96, 0.6, 0.66);
+  st.eye = srgb(0.08, 0.06, 0.08);
+  st.tail_col = srgb(0.93, 0.66, 0.68);
+  return st;
+}
+
+}  // namespace
+
+Scene build_mouse_grey(const Layout&) {
+  return build_mouse(grey_style());
+}
+
+Scene build_mouse_brown(const Layout&) {
+  MouseStyle st = grey_style();
+  st.fur = srgb(0.72, 0.46, 0.26);
+  st.belly = srgb(0.98, 0.88, 0.7);
+  st.body_r = {0.145, 0.125, 0.21};
+  st.leg_r = 0.027;
+  st.ear_r = 0.066;
+  st.headband = true;
+  return build_mouse(st);
+}
+
+Scene build_rat(const Layout&) {
+  MouseStyle st = grey_style();
+  st.fur = srgb(0.43, 0.38, 0.36);
+  st.belly = srgb(0.72, 0.66, 0.6);
+  st.pink = srgb(0.88, 0.56, 0.56);
+  st.body_c = {0, 0.16, 0.04};
+  st.body_r = {0.17, 0.15, 0.22};
+  st.head_r = 0.092;
+  st.snout_len = 0.085;
+  st.ear_r = 0.045;
+  st.leg_r = 0.034;
+  st.tail_len = 0.5;
+  st.tail_r = 0.028;
+  st.tail_col = srgb(0.8, 0.6, 0.58);
+  st.teeth = true;
+  return build_mouse(st);
+}
+
+Scene build_king(const Layout&) {
+  MouseStyle st = grey_style();
+  st.fur = srgb(0.55, 0.48, 0.44);
+  st.belly = srgb(0.93, 0.86, 0.78);
+  st.body_c = {0, 0.165, 0.03};
+  st.body_r = {0.18, 0.165, 0.21};
+  st.head_r = 0.1;
+  st.leg_r = 0.036;
+  st.tail_len = 0.45;
+  st.tail_r = 0.028;
+  st.cape = true;
+  st.hat_scale = 1.05;
+  return build_mouse(st);
+}
+
+}  // namespace modelgen
