@@ -5,6 +5,8 @@
 namespace eng {
 namespace {
 
+constexpr std::string_view END_LINE = "; end";
+
 bool is_bare_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '-' || c == '.';
@@ -118,21 +120,26 @@ std::string ConfigFile::to_text() const {
     out += '[' + write_name(sections_[i].name) + "]\n";
     for (auto& [k, v] : sections_[i].entries) out += write_name(k) + " = " + dump_json(v) + '\n';
   }
+  out += END_LINE;
+  out += '\n';
   return out;
 }
 
 std::optional<ConfigFile> ConfigFile::from_text(std::string_view text) {
-  if (!text.empty() && text.back() != '\n') return std::nullopt;
+  if (text.empty() || text.back() != '\n') return std::nullopt;
   ConfigFile file;
   std::string current;
   bool in_section = false;
+  bool ended = false;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
     text.remove_prefix(nl + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.empty()) continue;
+    ended = line == END_LINE;
+    if (line[0] == ';' || line[0] == '#') continue;
 
     if (line[0] == '[') {
       line.remove_prefix(1);
@@ -150,6 +157,7 @@ std::optional<ConfigFile> ConfigFile::from_text(std::string_view text) {
     if (!value) return std::nullopt;
     file.set_value(current, *key, std::move(*value));
   }
+  if (!ended) return std::nullopt;
   return file;
 }
 

@@ -6,11 +6,14 @@
 //   sound = true
 //   [stats]
 //   totals = {"kills":12,"kings":0}
+//   ; end
 //
 // Each value is one line of JSON, so texts (any Unicode), booleans, integers, reals, lists
 // and maps round-trip. Section and key names made of letters, digits, "_", "-" and "." stand
 // bare; any other name is written as a JSON string. Sections and keys keep the order in which
-// they were first stored. Blank lines and lines starting with ";" or "#" are ignored.
+// they were first stored. Blank lines and lines starting with ";" or "#" are ignored, except the
+// closing line "; end": a text without it as its last line is a cut-off file and is refused, so
+// a damaged file is never mistaken for a shorter one.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +40,7 @@ class ConfigFile {
 
   std::string to_text() const;
   // Empty when the text is not a whole, well-formed file: a line that does not parse, a key
-  // before the first section, or a last line without its newline (a cut-off file).
+  // before the first section, or a missing closing line (a cut-off file).
   static std::optional<ConfigFile> from_text(std::string_view text);
 
   // Reads a file; empty when it is missing, unreadable or malformed.

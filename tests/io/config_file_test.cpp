@@ -59,7 +59,8 @@ TEST(ConfigFile, ReadableLayout) {
             "sound = true\n"
             "\n"
             "[stats]\n"
-            "best = 10\n");
+            "best = 10\n"
+            "; end\n");
 }
 
 TEST(ConfigFile, NamesThatCannotStandBareAreQuoted) {
@@ -92,20 +93,20 @@ TEST(ConfigFile, LenientAboutLayoutOfHandEditedFiles) {
       "lang=\"en\"\n"
       "  sound   =   false  \r\n"
       "[stats]\n"
-      "[settings]\n"       // a section again: its keys join the first one
-      "lang = \"ru\"\n");  // a later key replaces the earlier
+      "[settings]\n"     // a section again: its keys join the first one
+      "lang = \"ru\"\n"  // a later key replaces the earlier
+      "; end\r\n"
+      "\n");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->sections(), (std::vector<std::string>{"settings", "stats"}));
   EXPECT_EQ(f->get_value("settings", "lang"), Json("ru"));
   EXPECT_EQ(f->get_value("settings", "sound"), Json(false));
   EXPECT_TRUE(f->has_section("stats"));
-  EXPECT_TRUE(ConfigFile::from_text(""));
+  EXPECT_TRUE(ConfigFile::from_text("; end\n"));
 }
 
-TEST(ConfigFile, MalformedTextsAreRefusedWhole) {
-  const char* cases[] = {
-      "[settings]\nlang = \"en\"",      // cut off: no final newline
-      "[settings]\nbest = 12",          // cut off in the middle of a number
+TEST(ConfigFile, MalformedLinesAreRefusedWhole) {
+  const char* lines[] = {
       "lang = \"en\"\n",                // key before any section
       "[settings\nlang = 1\n",          // header not closed
       "[settings] x\n",                 // text after the header
@@ -119,7 +120,23 @@ TEST(ConfigFile, MalformedTextsAreRefusedWhole) {
       "[settings]\nbad key = 1\n",      // a space inside a bare name
       "\xff\xfe[settings]\n",           // binary junk
   };
-  for (const char* text : cases) EXPECT_FALSE(ConfigFile::from_text(text)) << text;
+  for (const char* text : lines) {
+    std::string whole = std::string(text) + "; end\n";
+    EXPECT_FALSE(ConfigFile::from_text(whole)) << text;
+  }
+}
+
+// A file cut short anywhere, even at the end of a line, is refused rather than read as a
+// shorter file.
+TEST(ConfigFile, CutOffFilesAreRefused) {
+  ConfigFile f;
+  f.set_value("settings", "lang", "ru");
+  f.set_value("stats", "best_score", 1234);
+  f.set_value("run", "snapshot", {{"wave", 3}});
+  std::string text = f.to_text();
+  ASSERT_TRUE(ConfigFile::from_text(text));
+  for (size_t n = 0; n < text.size(); ++n)
+    EXPECT_FALSE(ConfigFile::from_text(text.substr(0, n))) << text.substr(0, n);
 }
 
 TEST(ConfigFile, FileRoundTripAndMissingFile) {

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+
+namespace {
+
+using eng::Json;
+using game::Game;
+
+TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::map<std::string, Json> want;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--autotest"}, {{"autotest", true}}},
+      {{"autotest"}, {{"autotest", true}}},  // the dashes are optional
+      {{"--autotest=0"}, {{"autotest", "0"}}},
+      {{"----x"}, {{"--x", true}}},  // only one leading "--" goes
+      {{"-x"}, {{"-x", true}}},
+      {{"--lang=ru"}, {{"lang", "ru"}}},
+      {{"--lang=ru=en"}, {{"lang", "ru"}}},  // cut at the second "="
+      {{"--lang=a=b=c"}, {{"lang", "a"}}},
+      {{"--lang="}, {{"lang", ""}}},
+      {{"--api=https://x.example/v1?a"}, {{"api", "https://x.example/v1?a"}}},
+      {{"--lang=ru", "lang=en"}, {{"lang", "en"}}},  // a later one wins
+      {{"--tour", "--tour=1"}, {{"tour", "1"}}},
+      {{"--shots-only", "--dbg3"}, {{"shots-only", true}, {"dbg3", true}}},
+      {{"--=v"}, {{"", "v"}}},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (auto& a : c.argv) shown += a + " ";
+    EXPECT_EQ(game::parse_args(c.argv), c.want) << shown;
+  }
+}
+
+TEST(GameOptions, FlagCountsPresenceAndArgTextShowsTheValue) {
+  Game g;
+  g.args = game::parse_args({"--autotest=0", "--net", "--lang=ru"});
+  EXPECT_TRUE(g.flag("autotest"));  // even "0" switches it on
+  EXPECT_TRUE(g.flag("net"));
+  EXPECT_FALSE(g.flag("tour"));
+  EXPECT_EQ(g.arg_text("autotest"), "0");
+  EXPECT_EQ(g.arg_text("net"), "true");
+  EXPECT_EQ(g.arg_text("lang"), "ru");
+  EXPECT_EQ(g.arg_text("tour"), "");
+}
+
+TEST(GameOptions, LanguageFromTheLocale) {
+  struct Case {
+    const char* locale;
+    const char* lang;
+  };
+  const Case cases[] = {
+      {"ru", "ru"},    {"ru_RU.UTF-8", "ru"}, {"uk_UA.UTF-8", "ru"},
+      {"be_BY", "ru"}, {"kk_KZ.UTF-8", "ru"}, {"RU_ru", "ru"},
+      {"uk-UA", "ru"}, {"ru@latin", "ru"},    {"en_US.UTF-8", "en"},
+      {"de_DE", "en"}, {"C", "en"},           {"POSIX", "en"},
+      {"", "en"},      {"rus", "en"},         {"kk2", "en"},
+      {"pl_PL", "en"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(game::language_for_locale(c.locale), c.lang) << c.locale;
+}
+
+}  // namespace
