@@ -115,9 +115,9 @@ struct Canvas {
   void hiss(double start, double lo, double hi, double amp, double attack, double t60,
             uint32_t seed) {
     dsp::Noise noise(seed);
-    dsp::OnePole top(hi, RATE), bottom(lo, RATE);
+    dsp::OnePole top(hi, RATE), top2(hi, RATE), bottom(lo, RATE);
     layer(start, attack + t60 * 1.2, [=](double t) mutable {
-      float x = top.low(noise.next());
+      float x = top2.low(top.low(noise.next()));
       return amp * (x - bottom.low(x)) * dsp::ad_env(t, attack, t60);
     });
   }

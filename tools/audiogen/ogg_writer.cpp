@@ -103,7 +103,9 @@ bool write_file_atomic(const std::string& path, const std::string& bytes) {
   std::error_code ec;
   fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  // Hidden and without the audio extension, so a folder listing never takes it for a track.
+  fs::path tmp = target.parent_path() /
+                 (".writing-" + std::to_string(::getpid()) + "-" + target.stem().string());
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
