@@ -4,7 +4,8 @@
 
 namespace eng {
 
-Button::Button(std::string text_, std::string name) : Control(std::move(name)), text(std::move(text_)) {
+Button::Button(std::string text_, std::string name)
+    : Control(std::move(name)), text(std::move(text_)) {
   text_style.align = HAlign::CENTER;
   text_style.color = {0.1, 0.1, 0.1, 1};
   style_normal.bg_color = {0.9, 0.9, 0.9, 1};
@@ -25,10 +26,14 @@ Button::State Button::state() const {
 
 const StyleBox& Button::current_style() const {
   switch (state()) {
-    case State::DISABLED: return style_disabled ? *style_disabled : style_normal;
-    case State::PRESSED: return style_pressed;
-    case State::HOVER: return style_hover;
-    default: return style_normal;
+    case State::DISABLED:
+      return style_disabled ? *style_disabled : style_normal;
+    case State::PRESSED:
+      return style_pressed;
+    case State::HOVER:
+      return style_hover;
+    default:
+      return style_normal;
   }
 }
 
@@ -41,7 +46,9 @@ Rect2 Button::text_box() const {
 Vec2 Button::content_min_size() const {
   const StyleBox& s = style_normal;
   double inner_w = std::max(0.0, size.x - s.margin_size().x);
-  Vec2 t = text.empty() ? Vec2{} : block_.min_size(effective_font(), text, text_size(), text_style.overflow, inner_w);
+  Vec2 t = text.empty()
+               ? Vec2{}
+               : block_.min_size(effective_font(), text, text_size(), text_style.overflow, inner_w);
   return t + s.margin_size();
 }
 

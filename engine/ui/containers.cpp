@@ -55,8 +55,10 @@ void BoxContainer::arrange_children() {
     Rect2 slot = vertical ? Rect2{{0, pos}, {cross, len}} : Rect2{{pos, 0}, {len, cross}};
     fit_into(c, slot);
     // Along the axis the child fills its slot.
-    if (vertical) c->position.y = pos, c->size.y = len;
-    else c->position.x = pos, c->size.x = len;
+    if (vertical)
+      c->position.y = pos, c->size.y = len;
+    else
+      c->position.x = pos, c->size.x = len;
     pos += len + spacing;
   }
 }
@@ -142,7 +144,8 @@ Vec2 Panel::content_min_size() const {
 
 void Panel::arrange_children() {
   Rect2 inner{style.margin_origin(),
-              {std::max(0.0, size.x - style.margin_size().x), std::max(0.0, size.y - style.margin_size().y)}};
+              {std::max(0.0, size.x - style.margin_size().x),
+               std::max(0.0, size.y - style.margin_size().y)}};
   for (Control* c : visible_children(*this)) fit_into(c, inner);
 }
 

@@ -38,8 +38,7 @@ class VBox : public BoxContainer {
 
 class HBox : public BoxContainer {
  public:
-  explicit HBox(double spacing_ = 4, std::string name = {})
-      : BoxContainer(false, std::move(name)) {
+  explicit HBox(double spacing_ = 4, std::string name = {}) : BoxContainer(false, std::move(name)) {
     spacing = spacing_;
   }
 };

@@ -58,13 +58,17 @@ UiLayer* Control::layer() const {
   return nullptr;
 }
 
-Control* Control::parent_control() const { return dynamic_cast<Control*>(parent()); }
+Control* Control::parent_control() const {
+  return dynamic_cast<Control*>(parent());
+}
 
 void Control::set_hovered(bool h) {
   if (h == hovered_) return;
   hovered_ = h;
-  if (h) pointer_entered.emit();
-  else pointer_exited.emit();
+  if (h)
+    pointer_entered.emit();
+  else
+    pointer_exited.emit();
 }
 
 void Control::arrange_children() {
@@ -74,7 +78,8 @@ void Control::arrange_children() {
       c->size = {std::max(c->size.x, m.x), std::max(c->size.y, m.y)};
       return;
     }
-    Vec2 a{size.x * c->anchors_.left + c->offset_min_.x, size.y * c->anchors_.top + c->offset_min_.y};
+    Vec2 a{size.x * c->anchors_.left + c->offset_min_.x,
+           size.y * c->anchors_.top + c->offset_min_.y};
     Vec2 b{size.x * c->anchors_.right + c->offset_max_.x,
            size.y * c->anchors_.bottom + c->offset_max_.y};
     Vec2 m = c->combined_min_size();

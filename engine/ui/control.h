@@ -42,10 +42,10 @@ class Control : public Node {
   Vec2 size;
   Vec2 min_size;  // the size never falls below this (nor below what the content needs)
   bool visible = true;
-  double opacity = 1;    // multiplies with the ancestors' opacity
-  Vec2 pivot;            // scale and rotation are about this point of the rectangle
+  double opacity = 1;  // multiplies with the ancestors' opacity
+  Vec2 pivot;          // scale and rotation are about this point of the rectangle
   Vec2 scale{1, 1};
-  double rotation = 0;   // radians, clockwise on screen
+  double rotation = 0;  // radians, clockwise on screen
   PointerFilter pointer_filter = PointerFilter::STOP;
 
   // In rows and lists: how the control fills its slot, and whether it takes a share of the
@@ -63,7 +63,9 @@ class Control : public Node {
 
   // Anchoring (used when the parent is not a container).
   void set_anchors(Anchors a, Vec2 offset_min = {}, Vec2 offset_max = {});
-  void fill_parent(double margin = 0) { set_anchors({0, 0, 1, 1}, {margin, margin}, {-margin, -margin}); }
+  void fill_parent(double margin = 0) {
+    set_anchors({0, 0, 1, 1}, {margin, margin}, {-margin, -margin});
+  }
   bool anchored() const { return anchored_; }
   void clear_anchors() { anchored_ = false; }
 
@@ -135,7 +137,8 @@ class Control : public Node {
 // A plain coloured rectangle (dim layers, separators).
 class ColorRect : public Control {
  public:
-  explicit ColorRect(Color c = {0, 0, 0, 1}, std::string name = {}) : Control(std::move(name)), color(c) {}
+  explicit ColorRect(Color c = {0, 0, 0, 1}, std::string name = {})
+      : Control(std::move(name)), color(c) {}
   Color color;
   void draw(Painter& p) override { p.fill_rect({{}, size}, color); }
 

@@ -2,7 +2,8 @@
 
 namespace eng {
 
-Label::Label(std::string text_, std::string name) : Control(std::move(name)), text(std::move(text_)) {
+Label::Label(std::string text_, std::string name)
+    : Control(std::move(name)), text(std::move(text_)) {
   pointer_filter = PointerFilter::IGNORE;
 }
 

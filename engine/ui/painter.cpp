@@ -8,7 +8,9 @@ namespace eng {
 namespace {
 const float NO_PARAMS[4] = {0, 0, 0, 0};
 
-double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+double cross(Vec2 a, Vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 bool inside_triangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
   double d1 = cross(b - a, p - a), d2 = cross(c - b, p - b), d3 = cross(a - c, p - c);
@@ -92,8 +94,9 @@ PaintBatch& Painter::batch_for(const std::shared_ptr<Font>& font) {
   Rect2 clip = clipped ? clips_.back() : Rect2{};
   if (!batches_.empty()) {
     PaintBatch& last = batches_.back();
-    bool same_clip = last.clipped == clipped &&
-                     (!clipped || (last.clip.position == clip.position && last.clip.size == clip.size));
+    bool same_clip =
+        last.clipped == clipped &&
+        (!clipped || (last.clip.position == clip.position && last.clip.size == clip.size));
     bool font_ok = !font || !last.font || last.font == font;
     if (same_clip && font_ok) {
       if (font) last.font = font;
@@ -205,9 +208,12 @@ void Painter::draw_polyline(const std::vector<Vec2>& pts, Color c, double width,
   for (size_t i = 0; i < n; ++i) {
     bool first = i == 0 && !closed, last = i == n - 1 && !closed;
     Vec2 prev = pts[(i + n - 1) % n], cur = pts[i], next = pts[(i + 1) % n];
-    if (first) normals[i] = edge_normal(cur, next);
-    else if (last) normals[i] = edge_normal(prev, cur);
-    else normals[i] = miter(edge_normal(prev, cur), edge_normal(cur, next));
+    if (first)
+      normals[i] = edge_normal(cur, next);
+    else if (last)
+      normals[i] = edge_normal(prev, cur);
+    else
+      normals[i] = miter(edge_normal(prev, cur), edge_normal(cur, next));
   }
   const double hw = width / 2, fade = aa();
   Color clear = c.with_alpha(0);
@@ -237,8 +243,8 @@ void Painter::draw_text(const std::shared_ptr<Font>& font, Vec2 origin, std::str
   if (glyphs_.empty()) return;
   batch_for(font);
   double half_outline = std::min(outline / 2, Font::max_outline(size) / 2 - aa());
-  const float params[4] = {float(Font::distance_range(size)), float(std::max(0.0, half_outline)),
-                           0, 0};
+  const float params[4] = {float(Font::distance_range(size)), float(std::max(0.0, half_outline)), 0,
+                           0};
   auto quads = [&](Color c, PaintMode mode) {
     for (const GlyphQuad& q : glyphs_) {
       Vec2 a = q.p0, b = q.p1;

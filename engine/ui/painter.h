@@ -17,14 +17,14 @@ namespace eng {
 enum class PaintMode : int { SOLID = 0, BOX = 1, SHADOW = 2, TEXT = 3, TEXT_OUTLINE = 4 };
 
 struct UiVertex {
-  float x, y;        // window pixels
-  float u, v;        // atlas coordinates (text) or the point relative to the box's centre (boxes)
-  float color[4];    // fill, not premultiplied
-  float color2[4];   // border colour (boxes)
-  float params[4];   // boxes: half width, half height, radius, border or softness;
-                     // text: distance range, half outline width
-  float mode;        // a PaintMode
-  float aa;          // local pixels per output pixel: the width of the anti-aliased edge
+  float x, y;       // window pixels
+  float u, v;       // atlas coordinates (text) or the point relative to the box's centre (boxes)
+  float color[4];   // fill, not premultiplied
+  float color2[4];  // border colour (boxes)
+  float params[4];  // boxes: half width, half height, radius, border or softness;
+                    // text: distance range, half outline width
+  float mode;       // a PaintMode
+  float aa;         // local pixels per output pixel: the width of the anti-aliased edge
 };
 
 // A run of triangles drawn with one font atlas and one clip rectangle.

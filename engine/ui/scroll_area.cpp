@@ -16,7 +16,9 @@ Control* ScrollArea::content() const {
   return first;
 }
 
-void ScrollArea::scroll_to(double y) { scroll = std::clamp(y, 0.0, max_scroll_); }
+void ScrollArea::scroll_to(double y) {
+  scroll = std::clamp(y, 0.0, max_scroll_);
+}
 
 Vec2 ScrollArea::content_min_size() const {
   Control* c = content();
@@ -79,7 +81,9 @@ bool ScrollArea::pointer_input(const InputEvent& e, Vec2 local) {
     if (local.x >= t.position.x - 4) {
       // On the bar: grab the thumb, or jump to where the bar was clicked.
       if (!t.has_point({t.position.x + 1, local.y}))
-        scroll_to(max_scroll_ * std::clamp((local.y - t.size.y / 2) / std::max(1.0, size.y - t.size.y), 0.0, 1.0));
+        scroll_to(
+            max_scroll_ *
+            std::clamp((local.y - t.size.y / 2) / std::max(1.0, size.y - t.size.y), 0.0, 1.0));
       drag_ = Drag::THUMB;
     } else if (e.touch) {
       drag_ = Drag::CONTENT;

@@ -90,7 +90,8 @@ std::vector<TextLine> wrap_text(const Font* font, std::string_view text, double 
   size_t start = 0;
   while (true) {
     size_t nl = text.find('\n', start);
-    std::string_view para = text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
+    std::string_view para =
+        text.substr(start, nl == std::string_view::npos ? text.npos : nl - start);
     if (max_width > 0) {
       wrap_paragraph(font, para, size, max_width, out);
     } else {

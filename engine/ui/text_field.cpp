@@ -49,7 +49,9 @@ void TextField::release_focus() {
   if (UiLayer* l = layer(); l && l->focused() == this) l->set_focus(nullptr);
 }
 
-void TextField::focus_changed(bool) { set_caret(caret_); }
+void TextField::focus_changed(bool) {
+  set_caret(caret_);
+}
 
 void TextField::insert(uint32_t cp) {
   if (max_length && utf8::length(text_) >= max_length) return;
@@ -85,15 +87,26 @@ bool TextField::key_input(const InputEvent& e) {
         erase_at(caret_);
       }
       break;
-    case Key::DELETE: erase_at(caret_); break;
-    case Key::LEFT: if (caret_ > 0) set_caret(caret_ - 1); break;
-    case Key::RIGHT: set_caret(caret_ + 1); break;
-    case Key::HOME: set_caret(0); break;
-    case Key::END: set_caret(utf8::length(text_)); break;
+    case Key::DELETE:
+      erase_at(caret_);
+      break;
+    case Key::LEFT:
+      if (caret_ > 0) set_caret(caret_ - 1);
+      break;
+    case Key::RIGHT:
+      set_caret(caret_ + 1);
+      break;
+    case Key::HOME:
+      set_caret(0);
+      break;
+    case Key::END:
+      set_caret(utf8::length(text_));
+      break;
     case Key::ENTER:
       if (!e.echo) submitted.emit(text_);
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }
@@ -115,16 +128,20 @@ void TextField::draw(Painter& p) {
   p.draw_style_box(s, {{}, size});
   auto font = effective_font();
   double ts = text_size();
-  Rect2 inner{s.margin_origin(), {std::max(0.0, size.x - s.margin_size().x), std::max(0.0, size.y - s.margin_size().y)}};
+  Rect2 inner{
+      s.margin_origin(),
+      {std::max(0.0, size.x - s.margin_size().x), std::max(0.0, size.y - s.margin_size().y)}};
   FontMetrics m = text_metrics(font.get(), ts);
   double text_w = text_width(font.get(), text_, ts);
-  double caret_x = text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
+  double caret_x =
+      text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
   // Longer than the field: scrolled just enough to keep the caret in view.
   double x0 = text_w > inner.size.x ? std::min(0.0, inner.size.x - caret_width - caret_x)
                                     : text_start_x(inner.size.x, text_w);
   double baseline = inner.position.y + (inner.size.y - m.line_height) / 2 +
                     (m.line_height - m.ascent - m.descent) / 2 + m.ascent;
-  p.push_clip(Rect2{p.transform().apply(inner.position), inner.size * p.transform().scale_factor()});
+  p.push_clip(
+      Rect2{p.transform().apply(inner.position), inner.size * p.transform().scale_factor()});
   p.draw_text(font, {inner.position.x + x0, baseline}, text_, ts, text_style.color,
               text_style.outline, text_style.outline_color);
   p.pop_clip();
@@ -148,14 +165,18 @@ bool TextField::pointer_input(const InputEvent& e, Vec2 local) {
   double inner_w = std::max(0.0, size.x - s.margin_size().x);
   double ts = text_size();
   double text_w = text_width(font.get(), text_, ts);
-  double caret_x = text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
-  double x0 = text_w > inner_w ? std::min(0.0, inner_w - caret_width - caret_x) : text_start_x(inner_w, text_w);
+  double caret_x =
+      text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
+  double x0 = text_w > inner_w ? std::min(0.0, inner_w - caret_width - caret_x)
+                               : text_start_x(inner_w, text_w);
   double x = local.x - s.margin_left - x0;
   size_t best = 0;
   double best_d = 1e18;
   size_t n = utf8::length(text_);
   for (size_t k = 0; k <= n; ++k) {
-    double d = std::abs(text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, k)), ts) - x);
+    double d = std::abs(
+        text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, k)), ts) -
+        x);
     if (d < best_d) best_d = d, best = k;
   }
   set_caret(best);

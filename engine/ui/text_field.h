@@ -16,7 +16,7 @@ class TextField : public Control {
   const std::string& text() const { return text_; }
   // Replaces the text (cut to max_length) and puts the caret at its end.
   void set_text(std::string_view t);
-  size_t max_length = 0;  // characters; 0 = no limit
+  size_t max_length = 0;                   // characters; 0 = no limit
   size_t caret() const { return caret_; }  // in characters
   void set_caret(size_t c);
 

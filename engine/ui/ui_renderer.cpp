@@ -2,9 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include <cstddef>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace eng {
@@ -211,8 +211,8 @@ unsigned UiRenderer::texture_for(const std::shared_ptr<Font>& font) {
     if (slot->width != font->atlas_width() || slot->height != font->atlas_height()) {
       slot->width = font->atlas_width();
       slot->height = font->atlas_height();
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, slot->width, slot->height, 0, GL_RED,
-                   GL_UNSIGNED_BYTE, font->atlas_pixels().data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, slot->width, slot->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   font->atlas_pixels().data());
     } else {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot->width, slot->height, GL_RED, GL_UNSIGNED_BYTE,
                       font->atlas_pixels().data());

@@ -93,10 +93,10 @@ TEST_F(Input, HitTestingFollowsScaleAndRotation) {
       {{1, 1}, 0, {305, 205}, true},
       {{0.5, 0.5}, 0, {305, 205}, false},  // shrunk about its centre
       {{0.5, 0.5}, 0, {350, 220}, true},
-      {{2, 2}, 0, {255, 185}, true},  // grown past its rectangle
+      {{2, 2}, 0, {255, 185}, true},       // grown past its rectangle
       {{1, 1}, PI / 2, {350, 250}, true},  // standing upright: 40 wide, 100 tall
       {{1, 1}, PI / 2, {310, 220}, false},
-      {{1, 1}, PI / 4, {380, 250}, true},  // along the tilted long side
+      {{1, 1}, PI / 4, {380, 250}, true},   // along the tilted long side
       {{1, 1}, PI / 4, {305, 205}, false},  // a corner of the upright box
   };
   for (const Case& k : cases) {

@@ -10,8 +10,12 @@ struct Stroke {
   uint32_t ch = 0;
   Key key = Key::UNKNOWN;
 };
-Stroke ch(uint32_t c) { return {c, Key::UNKNOWN}; }
-Stroke key(Key k) { return {0, k}; }
+Stroke ch(uint32_t c) {
+  return {c, Key::UNKNOWN};
+}
+Stroke key(Key k) {
+  return {0, k};
+}
 
 std::vector<Stroke> type(std::string_view s) {
   std::vector<Stroke> out;
@@ -36,16 +40,37 @@ TEST(TextField, EditingTable) {
       {"typing", "", 0, type("Mouse"), "Mouse", 5},
       {"Cyrillic", "", 0, type("Жёлтый сыр"), "Жёлтый сыр", 10},
       {"backspace at the end", "abc", 0, {key(Key::BACKSPACE)}, "ab", 2},
-      {"backspace at the start does nothing", "abc", 0, {key(Key::HOME), key(Key::BACKSPACE)}, "abc", 0},
-      {"delete before the caret's character", "abc", 0, {key(Key::HOME), key(Key::DELETE)}, "bc", 0},
+      {"backspace at the start does nothing",
+       "abc",
+       0,
+       {key(Key::HOME), key(Key::BACKSPACE)},
+       "abc",
+       0},
+      {"delete before the caret's character",
+       "abc",
+       0,
+       {key(Key::HOME), key(Key::DELETE)},
+       "bc",
+       0},
       {"delete at the end does nothing", "abc", 0, {key(Key::DELETE)}, "abc", 3},
       {"left, insert", "ac", 0, {key(Key::LEFT), ch('b')}, "abc", 2},
       {"left stops at 0", "a", 0, {key(Key::LEFT), key(Key::LEFT), ch('x')}, "xa", 1},
-      {"right stops at the end", "a", 0, {key(Key::HOME), key(Key::RIGHT), key(Key::RIGHT), ch('x')}, "ax", 2},
+      {"right stops at the end",
+       "a",
+       0,
+       {key(Key::HOME), key(Key::RIGHT), key(Key::RIGHT), ch('x')},
+       "ax",
+       2},
       {"end after home", "abc", 0, {key(Key::HOME), key(Key::END), ch('d')}, "abcd", 4},
-      {"edit inside Cyrillic", "Сыр", 0, {key(Key::LEFT), key(Key::BACKSPACE), ch(0x44E)}, "Сюр", 2},
+      {"edit inside Cyrillic",
+       "Сыр",
+       0,
+       {key(Key::LEFT), key(Key::BACKSPACE), ch(0x44E)},
+       "Сюр",
+       2},
       {"limit in characters", "", 18, type("ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"), std::string(18 * 2, '\0'), 18},
-      {"limit: after a deletion one more fits", "12345", 5, type("6") + std::vector<Stroke>{key(Key::BACKSPACE)} + type("78"), "12347", 5},
+      {"limit: after a deletion one more fits", "12345", 5,
+       type("6") + std::vector<Stroke>{key(Key::BACKSPACE)} + type("78"), "12347", 5},
       {"control characters are not text", "", 0, {ch('\t'), ch(0x7F), ch('a')}, "a", 1},
   };
   for (const Case& k : cases) {
