@@ -55,6 +55,11 @@ void Cheese::setup(const nlohmann::json& lay) {
   th1 = c["theta1"].get<double>();
 
   if (!model_path.empty()) mesh_root = add_cheese_model(this, model_path, _mats);
+  // The shader needs the wedge's shape to tell a hollow's far wall from open air.
+  for (auto& m : _mats) {
+    m->set_param("wedge_a", eng::Vec4(wheel_c.x, wheel_c.y, R, 0));
+    m->set_param("wedge_b", eng::Vec4(y0, H, eng::deg_to_rad(th0), eng::deg_to_rad(th1)));
+  }
   _dirty = true;
 }
 

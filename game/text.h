@@ -31,14 +31,21 @@ struct FillArg {
   double r = 0;
   std::string_view s;
 
-  FillArg(int v) : kind(INT), i(v) {}                    // NOLINT: implicit on purpose
-  FillArg(long v) : kind(INT), i(v) {}                   // NOLINT
-  FillArg(long long v) : kind(INT), i(v) {}              // NOLINT
-  FillArg(unsigned v) : kind(INT), i(v) {}               // NOLINT
-  FillArg(double v) : kind(REAL), r(v) {}                // NOLINT
-  FillArg(const char* v) : kind(TEXT), s(v ? v : "") {}  // NOLINT
-  FillArg(std::string_view v) : kind(TEXT), s(v) {}      // NOLINT
-  FillArg(const std::string& v) : kind(TEXT), s(v) {}    // NOLINT
+  FillArg(int v) : kind(INT), i(v) {}                        // NOLINT: implicit on purpose
+  FillArg(long v) : kind(INT), i(v) {}                       // NOLINT
+  FillArg(long long v) : kind(INT), i(v) {}                  // NOLINT
+  FillArg(unsigned v) : kind(INT), i(v) {}                   // NOLINT
+  FillArg(unsigned long v) : kind(INT), i(clamp(v)) {}       // NOLINT
+  FillArg(unsigned long long v) : kind(INT), i(clamp(v)) {}  // NOLINT
+  FillArg(double v) : kind(REAL), r(v) {}                    // NOLINT
+  FillArg(const char* v) : kind(TEXT), s(v ? v : "") {}      // NOLINT
+  FillArg(std::string_view v) : kind(TEXT), s(v) {}          // NOLINT
+  FillArg(const std::string& v) : kind(TEXT), s(v) {}        // NOLINT
+
+ private:
+  static int64_t clamp(unsigned long long v) {
+    return v > 9223372036854775807ULL ? 9223372036854775807LL : int64_t(v);
+  }
 };
 
 // Fills the placeholders of pattern in order. Never fails: "%d" given a text shows the text,

@@ -65,7 +65,8 @@ class App {
   double fps() const { return fps_; }
   double last_dt() const { return last_dt_; }
 
-  // Saves the frame last drawn as a PNG; false headless or when it cannot be written.
+  // Saves the frame drawn at the end of the current frame (or of the next one, when called
+  // between frames) as a PNG file; false headless. Folders are created as needed.
   bool capture(const std::string& path);
 
   // Delivers an event as if it came from the window (tests, tours).

@@ -26,6 +26,11 @@ class Material {
   bool depth_test = true;
   bool depth_write = true;  // transparent materials never write depth
   int render_priority = 0;  // higher draws later (on top) among transparent things
+  // For extra passes: cull the front faces (an inverted hull), push vertices out along their
+  // normals by `grow` world units, or draw only where something nearer hides the surface.
+  bool cull_front = false;
+  double grow = 0;
+  bool only_where_hidden = false;
   virtual std::shared_ptr<Material> copy() const = 0;
   bool transparent() const { return blend != BlendMode::OPAQUE; }
 

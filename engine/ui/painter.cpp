@@ -162,6 +162,13 @@ void Painter::fill_rect(const Rect2& r, Color c) {
   draw_style_box(s, r);
 }
 
+void Painter::fill_rect_gradient(const Rect2& r, Color top, Color bottom) {
+  batch_for(nullptr);
+  Vec2 a = r.position, b = r.end();
+  Vec2 corners[6] = {a, {b.x, a.y}, b, a, b, {a.x, b.y}};
+  for (Vec2 k : corners) emit(k, {}, k.y == a.y ? top : bottom, {}, NO_PARAMS, PaintMode::SOLID);
+}
+
 void Painter::fill_circle(Vec2 center, double radius, Color c) {
   if (radius <= 0) return;
   StyleBox s;

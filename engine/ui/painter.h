@@ -51,6 +51,8 @@ class Painter {
 
   // Drawing, in the current control's coordinates.
   void fill_rect(const Rect2& r, Color c);
+  // A rectangle shading from one colour at the top to another at the bottom (square corners).
+  void fill_rect_gradient(const Rect2& r, Color top, Color bottom);
   void draw_style_box(const StyleBox& style, const Rect2& r);
   void fill_circle(Vec2 center, double radius, Color c);
   // A simple polygon (no self-crossings) in either winding, convex or not.

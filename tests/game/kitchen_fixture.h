@@ -3,6 +3,8 @@
 // without dressing (no lights, models or overlay) inside a scene tree.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
@@ -26,8 +28,9 @@ inline const char* LAYOUT = R"({
   "obstacles": [[3.0, 1.0, 0.5, 1.0], [-3.0, 1.5, 0.6, 0.6]]
 })";
 
+// Named per process: ctest runs every test as its own process, all at once.
 inline std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + "/" + name;
+  std::string path = testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

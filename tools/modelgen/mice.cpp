@@ -1,6 +1,7 @@
 // The four mouse models. Each faces -z with its feet on y = 0; the body is about 0.17 wide
 // (half-width) and the nose 0.3 ahead, so the kinds' scales give the sizes the game expects.
 // The head and the legs are nodes placed where they join the body, so a pitch swings them.
+#include <algorithm>
 #include <cmath>
 
 #include "tools/modelgen/models.h"
@@ -148,20 +149,25 @@ Scene build_mouse(const MouseStyle& st) {
   int root = s.add_node("mouse");
   int body = s.add_node("body", root);
   Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
-  s.add(body, polygonise(body_field(st), body_b, 0.017), fur);
+  s.add(body, polygonise(body_field(st), body_b, 0.023), fur);
 
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
   Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
-  s.add(head, polygonise(head_field(st), head_b, 0.0115), fur);
-  int hat = s.add_node("hat", head, {0, 0.03 + r * 0.88, -0.04});
+  Mesh head_mesh = polygonise(head_field(st), head_b, 0.0155);
+  // The hat sits on the skull between the ears, wherever the surface came out.
+  double skull_top = 0.03 + r * 0.88;
+  for (const Vertex& v : head_mesh.vertices)
+    if (std::abs(v.pos.x) < 0.02) skull_top = std::max(skull_top, v.pos.y);
+  s.add(head, head_mesh, fur);
+  int hat = s.add_node("hat", head, {0, skull_top - 0.005, -0.04});
   s.nodes[hat].scale = {st.hat_scale, st.hat_scale, st.hat_scale};
 
   for (int i = 0; i < 4; ++i) {
     bool back = i >= 2;
     int leg = s.add_node(LEG_NAMES[i], root, LEG_PIVOTS[i]);
     Bounds lb{{-0.06, -0.14, -0.1}, {0.06, 0.05, 0.06}};
-    s.add(leg, polygonise(leg_field(st, back), lb, 0.009), fur);
+    s.add(leg, polygonise(leg_field(st, back), lb, 0.016), fur);
   }
   int tail = s.add_node("tail", root, {0, 0.1, st.body_c.z + st.body_r.z - 0.03});
   s.add(tail, tail_mesh(st), tail_mat, true);

@@ -20,8 +20,8 @@ Mesh lathe(const std::vector<Vec2>& profile, int segments, const std::vector<Col
 
 // A box of half extents `half` with its edges rounded by radius r (r 0: sharp), centred on
 // the origin.
-Mesh bevel_box(Vec3 half, double r, Color color, int bevel_segments = 3);
-Mesh bevel_box(Vec3 center, Vec3 half, double r, Color color, int bevel_segments = 3);
+Mesh bevel_box(Vec3 half, double r, Color color, int bevel_segments = 2);
+Mesh bevel_box(Vec3 center, Vec3 half, double r, Color color, int bevel_segments = 2);
 
 // A tube through the points, radius per point, with `sides` around; ends closed by fans.
 // uv: x around the tube, y along it from 0 to 1.

@@ -41,6 +41,10 @@ struct ViewerContext {
   eng::Vec3 orbit_target{0, 0.5, 0};
   double orbit_distance = 6;
   double orbit_pitch_deg = 30;
+  // The viewer adds its default environment, sun, fill light and lamp after build unless the
+  // scene turns this off (scenes that light themselves, like the kitchen). A scene with its own
+  // camera sets ctx.camera->current = false and makes its own current.
+  bool default_lighting = true;
   // Saves the frame drawn at the end of this frame as the next numbered PNG (no-op without --shot).
   std::function<void(const std::string& name)> shot;
 };

@@ -1,0 +1,289 @@
+#include "engine/app/app.h"
+
+#include <epoxy/gl.h>
+// GLFW after the GL loader, and without its own GL header.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/gfx/camera.h"
+#include "engine/gfx/renderer.h"
+
+namespace eng {
+
+namespace {
+App* current_app = nullptr;
+
+double now_seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Key map_key(int k) {
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return Key('A' + (k - GLFW_KEY_A));
+  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return Key('0' + (k - GLFW_KEY_0));
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return Key(int(Key::F1) + (k - GLFW_KEY_F1));
+  switch (k) {
+    case GLFW_KEY_SPACE: return Key::SPACE;
+    case GLFW_KEY_ESCAPE: return Key::ESCAPE;
+    case GLFW_KEY_ENTER: return Key::ENTER;
+    case GLFW_KEY_KP_ENTER: return Key::ENTER;
+    case GLFW_KEY_TAB: return Key::TAB;
+    case GLFW_KEY_BACKSPACE: return Key::BACKSPACE;
+    case GLFW_KEY_DELETE: return Key::DELETE;
+    case GLFW_KEY_LEFT: return Key::LEFT;
+    case GLFW_KEY_RIGHT: return Key::RIGHT;
+    case GLFW_KEY_UP: return Key::UP;
+    case GLFW_KEY_DOWN: return Key::DOWN;
+    case GLFW_KEY_HOME: return Key::HOME;
+    case GLFW_KEY_END: return Key::END;
+    case GLFW_KEY_MINUS: return Key('-');
+    case GLFW_KEY_EQUAL: return Key('=');
+    case GLFW_KEY_COMMA: return Key(',');
+    case GLFW_KEY_PERIOD: return Key('.');
+    case GLFW_KEY_SLASH: return Key('/');
+    default: return Key::UNKNOWN;
+  }
+}
+
+void set_camera_viewports(Node* n, Vec2 size) {
+  if (auto* c = dynamic_cast<Camera*>(n)) c->set_viewport_size(size);
+  for (size_t i = 0; i < n->child_count(); ++i) set_camera_viewports(n->child(i), size);
+}
+}  // namespace
+
+struct App::Window {
+  GLFWwindow* handle = nullptr;
+  std::vector<std::string> captures;
+};
+
+// GLFW calls back into the app through these.
+struct AppCallbacks {
+  static App* app(GLFWwindow* w) { return static_cast<App*>(glfwGetWindowUserPointer(w)); }
+  static void cursor(GLFWwindow* w, double x, double y) {
+    app(w)->inject(InputEvent::motion({x, y}));
+  }
+  static void button(GLFWwindow* w, int b, int action, int /*mods*/) {
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    InputEvent e = action == GLFW_PRESS ? InputEvent::click({x, y}) : InputEvent::release({x, y});
+    e.button = b == GLFW_MOUSE_BUTTON_RIGHT    ? MouseButton::RIGHT
+               : b == GLFW_MOUSE_BUTTON_MIDDLE ? MouseButton::MIDDLE
+                                               : MouseButton::LEFT;
+    app(w)->inject(e);
+  }
+  static void key(GLFWwindow* w, int k, int /*scancode*/, int action, int /*mods*/) {
+    InputEvent e;
+    e.type = InputType::KEY;
+    e.key = map_key(k);
+    e.pressed = action != GLFW_RELEASE;
+    e.echo = action == GLFW_REPEAT;
+    if (e.key != Key::UNKNOWN) app(w)->inject(e);
+  }
+  static void character(GLFWwindow* w, unsigned int cp) { app(w)->inject(InputEvent::text(cp)); }
+  static void scroll(GLFWwindow* w, double dx, double dy) {
+    InputEvent e;
+    e.type = InputType::SCROLL;
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    e.position = {x, y};
+    e.scroll = {dx, dy};
+    app(w)->inject(e);
+  }
+  static void focus(GLFWwindow* w, int focused) {
+    app(w)->tree().notify(focused ? Notification::FOCUS_IN : Notification::FOCUS_OUT);
+  }
+  static void iconify(GLFWwindow* w, int iconified) {
+    app(w)->tree().notify(iconified ? Notification::APP_PAUSED : Notification::APP_RESUMED);
+  }
+  static void close(GLFWwindow* w) {
+    App* a = app(w);
+    a->tree().notify(Notification::CLOSE_REQUEST);
+    if (a->auto_accept_quit)
+      a->quit(a->exit_code_);
+    else
+      glfwSetWindowShouldClose(w, GLFW_FALSE);
+  }
+  static void resize(GLFWwindow* w, int, int) {
+    int ww = 0, wh = 0, fw = 0, fh = 0;
+    glfwGetWindowSize(w, &ww, &wh);
+    glfwGetFramebufferSize(w, &fw, &fh);
+    app(w)->update_viewport(ww, wh, fw, fh);
+  }
+};
+
+bool parse_size(const std::string& s, int& width, int& height) {
+  auto x = s.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i != x && (s[i] < '0' || s[i] > '9')) return false;
+  if (x > 5 || s.size() - x - 1 > 5) return false;
+  int w = std::atoi(s.substr(0, x).c_str()), h = std::atoi(s.substr(x + 1).c_str());
+  if (w <= 0 || h <= 0) return false;
+  width = w, height = h;
+  return true;
+}
+
+App::App() = default;
+
+App::~App() {
+  renderer_.reset();
+  if (window_ && window_->handle) {
+    glfwDestroyWindow(window_->handle);
+    glfwTerminate();
+  }
+  if (current_app == this) current_app = nullptr;
+}
+
+App* App::current() { return current_app; }
+bool App::headless() const { return headless_; }
+Renderer* App::renderer() { return renderer_.get(); }
+
+bool App::open(const AppConfig& config) {
+  config_ = config;
+  current_app = this;
+  viewport_ = {double(config.width), double(config.height), 1.0};
+  headless_ = true;
+  if (config.headless) return true;
+
+  glfwSetErrorCallback([](int, const char* msg) { std::fprintf(stderr, "window: %s\n", msg); });
+  if (!glfwInit()) return false;
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_RESIZABLE, config.resizable ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, 0);  // the scene is multisampled off screen
+  GLFWwindow* w =
+      glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
+  if (!w) {
+    glfwTerminate();
+    return false;
+  }
+  glfwMakeContextCurrent(w);
+  glfwSwapInterval(config.vsync ? 1 : 0);
+  renderer_ = std::make_unique<Renderer>();
+  renderer_->set_msaa(config.msaa);
+  if (!renderer_->init()) {
+    renderer_.reset();
+    glfwDestroyWindow(w);
+    glfwTerminate();
+    return false;
+  }
+  window_ = std::make_unique<Window>();
+  window_->handle = w;
+  headless_ = false;
+  glfwSetWindowUserPointer(w, this);
+  glfwSetCursorPosCallback(w, AppCallbacks::cursor);
+  glfwSetMouseButtonCallback(w, AppCallbacks::button);
+  glfwSetKeyCallback(w, AppCallbacks::key);
+  glfwSetCharCallback(w, AppCallbacks::character);
+  glfwSetScrollCallback(w, AppCallbacks::scroll);
+  glfwSetWindowFocusCallback(w, AppCallbacks::focus);
+  glfwSetWindowIconifyCallback(w, AppCallbacks::iconify);
+  glfwSetWindowCloseCallback(w, AppCallbacks::close);
+  glfwSetWindowSizeCallback(w, AppCallbacks::resize);
+  glfwSetFramebufferSizeCallback(w, AppCallbacks::resize);
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(w, &ww, &wh);
+  glfwGetFramebufferSize(w, &fw, &fh);
+  update_viewport(ww, wh, fw, fh);
+  return true;
+}
+
+void App::update_viewport(int w, int h, int fbw, int /*fbh*/) {
+  Viewport vp;
+  vp.width = std::max(1, w);
+  vp.height = std::max(1, h);
+  vp.content_scale = w > 0 ? std::max(1.0, double(fbw) / w) : 1.0;
+  bool changed = vp.width != viewport_.width || vp.height != viewport_.height ||
+                 vp.content_scale != viewport_.content_scale;
+  viewport_ = vp;
+  if (!changed) return;
+  sync_cameras();
+  for (FrameLayer* l : layers_) l->set_viewport(viewport_);
+  tree_.notify(Notification::RESIZED);
+  resized.emit(viewport_);
+}
+
+void App::add_layer(FrameLayer* layer) {
+  if (!layer || std::find(layers_.begin(), layers_.end(), layer) != layers_.end()) return;
+  layers_.push_back(layer);
+  layer->set_viewport(viewport_);
+}
+
+void App::remove_layer(FrameLayer* layer) {
+  layers_.erase(std::remove(layers_.begin(), layers_.end(), layer), layers_.end());
+}
+
+void App::inject(const InputEvent& e) {
+  // Topmost layer first; what no layer takes goes to the game.
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+    if ((*it)->input(e)) return;
+  tree_.deliver_unhandled_input(e);
+}
+
+void App::sync_cameras() { set_camera_viewports(&tree_.root(), {viewport_.width, viewport_.height}); }
+
+void App::measure(double dt) {
+  last_dt_ = dt;
+  fps_time_ += dt;
+  ++fps_frames_;
+  if (fps_time_ >= 1.0) {
+    fps_ = fps_frames_ / fps_time_;
+    fps_time_ = 0;
+    fps_frames_ = 0;
+  }
+}
+
+void App::frame(double dt) {
+  if (window_) glfwPollEvents();
+  double now = now_seconds();
+  // Real frame time for the frame rate, whatever dt the tree is given.
+  double real_dt = last_time_ < 0 ? 1.0 / 60 : now - last_time_;
+  last_time_ = now;
+  // A stall (a dragged window, a breakpoint) must not become one giant step.
+  if (dt < 0) dt = std::clamp(real_dt, 0.0, 0.25);
+  measure(real_dt);
+
+  sync_cameras();
+  tree_.step(dt);
+  if (!window_) return;
+
+  renderer_->render(tree_.root(), viewport_, tree_.time());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  for (FrameLayer* l : layers_) {
+    glViewport(0, 0, int(viewport_.width * viewport_.content_scale),
+               int(viewport_.height * viewport_.content_scale));
+    l->draw(viewport_);
+  }
+  for (const auto& path : window_->captures)
+    if (!renderer_->capture_png(path))
+      std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+  window_->captures.clear();
+  glfwSwapBuffers(window_->handle);
+  if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
+}
+
+int App::run() {
+  while (!quit_) frame();
+  return exit_code_;
+}
+
+void App::quit(int code) {
+  quit_ = true;
+  exit_code_ = code;
+}
+
+bool App::capture(const std::string& path) {
+  if (!window_) return false;
+  window_->captures.push_back(path);
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,414 @@
+#include "engine/gfx/builtin_shaders.h"
+
+namespace eng::shaders {
+
+const char* const FRAME_BLOCK = R"(
+layout(std140) uniform Frame {
+  mat4 u_view_proj;
+  mat4 u_shadow_matrix;
+  vec4 u_camera_pos;      // w: time in seconds
+  vec4 u_ambient;         // rgb: linear ambient light, w: reflection energy
+  vec4 u_sky_top;
+  vec4 u_sky_horizon;
+  vec4 u_ground_bottom;
+  vec4 u_ground_horizon;
+  vec4 u_dir_dir[4];      // towards the light
+  vec4 u_dir_color[4];    // linear colour times energy
+  vec4 u_point_pos[4];    // w: range
+  vec4 u_point_color[4];  // w: attenuation
+  vec4 u_shadow_params;   // x: normal offset, y: depth bias, z: filter radius (uv), w: opacity
+  vec4 u_counts;          // x: directional lights, y: point lights, z: shadow on, w: texel (uv)
+};
+)";
+
+const char* const LIT_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+uniform float u_grow;
+out vec3 v_world_pos;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  mat3 normal_matrix = transpose(inverse(mat3(model)));
+  vec3 n = normalize(normal_matrix * a_normal);
+  vec4 wp = model * vec4(a_position, 1.0);
+  wp.xyz += n * u_grow;
+  v_world_pos = wp.xyz;
+  v_normal = n;
+  v_color = a_color;
+  v_uv = a_uv;
+  gl_Position = u_view_proj * wp;
+}
+)";
+
+const char* const LIT_FRAGMENT_HEAD = R"(
+in vec3 v_world_pos;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2DShadow u_shadow_map;
+#define TIME (u_camera_pos.w)
+#define CAMERA_POSITION (u_camera_pos.xyz)
+struct SurfaceData {
+  vec3 albedo;     // linear
+  float alpha;
+  float roughness;
+  float specular;
+  float metallic;
+  vec3 emission;   // linear, energy included
+  float rim;
+  float rim_tint;
+  bool unshaded;
+  vec3 normal;     // world space, towards the viewer's side
+};
+vec3 srgb_to_linear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+)";
+
+const char* const LIT_FRAGMENT_MAIN = R"(
+vec3 sky_color(vec3 d) {
+  float y = d.y;
+  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
+  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+}
+
+float shadow_factor(vec3 p, vec3 n, float ndl) {
+  if (u_counts.z < 0.5) return 1.0;
+  vec3 offset = n * u_shadow_params.x * (1.0 - 0.5 * ndl);
+  vec4 sc = u_shadow_matrix * vec4(p + offset, 1.0);
+  if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
+  float z = sc.z - u_shadow_params.y;
+  // A rotated ring of taps, each filtered by the hardware comparison, for soft edges without
+  // visible bands.
+  float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  float ca = cos(angle), sa = sin(angle);
+  float r = u_shadow_params.z;
+  float sum = texture(u_shadow_map, vec3(sc.xy, z));
+  const vec2 taps[8] = vec2[8](vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, 0.791),
+                               vec2(0.645, 0.493), vec2(-0.651, 0.718), vec2(0.421, 0.027),
+                               vec2(-0.817, -0.271), vec2(-0.705, -0.668));
+  for (int i = 0; i < 8; ++i) {
+    vec2 t = vec2(ca * taps[i].x - sa * taps[i].y, sa * taps[i].x + ca * taps[i].y);
+    sum += texture(u_shadow_map, vec3(sc.xy + t * r, z));
+  }
+  float lit = sum / 9.0;
+  return mix(1.0, lit, u_shadow_params.w);
+}
+
+float ggx(float ndh, float a) {
+  float a2 = a * a;
+  float d = ndh * ndh * (a2 - 1.0) + 1.0;
+  return a2 / (3.14159265 * d * d);
+}
+
+vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float shadow) {
+  vec3 n = s.normal;
+  float ndl = max(dot(n, l), 0.0);
+  float ndv = clamp(dot(n, v), 1e-3, 1.0);
+  vec3 h = normalize(l + v);
+  float ndh = max(dot(n, h), 0.0);
+  float a = max(s.roughness * s.roughness, 0.003);
+  float k = a * 0.5;
+  float vis = 0.25 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
+  vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+  vec3 spec = f * ggx(ndh, a) * vis * ndl * 3.14159265;
+  vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
+  // Rim: light wrapping round the silhouette, strongest when the light is beside or behind.
+  float rim = s.rim * pow(1.0 - ndv, 2.0 + (1.0 - s.roughness) * 4.0) *
+              clamp(0.35 + dot(l, -v) * 0.65 + ndl * 0.3, 0.0, 1.0);
+  vec3 rim_col = mix(vec3(1.0), s.albedo, s.rim_tint) * rim;
+  return radiance * ((diffuse + spec) * shadow + rim_col * mix(0.6, 1.0, shadow));
+}
+
+void main() {
+  SurfaceData s;
+  s.albedo = vec3(1.0);
+  s.alpha = 1.0;
+  s.roughness = 0.8;
+  s.specular = 0.5;
+  s.metallic = 0.0;
+  s.emission = vec3(0.0);
+  s.rim = 0.0;
+  s.rim_tint = 0.5;
+  s.unshaded = false;
+  vec3 n = normalize(v_normal);
+  s.normal = gl_FrontFacing ? n : -n;
+  surface(s);
+#ifdef DEPTH_ONLY
+  o_color = vec4(0.0);
+  return;
+#else
+  if (s.unshaded) {
+    o_color = vec4(s.albedo + s.emission, s.alpha);
+    return;
+  }
+  s.normal = normalize(s.normal);
+  s.roughness = clamp(s.roughness, 0.02, 1.0);
+  vec3 v = normalize(u_camera_pos.xyz - v_world_pos);
+  vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
+  vec3 c = vec3(0.0);
+  int dirs = int(u_counts.x + 0.5);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= dirs) break;
+    vec3 l = u_dir_dir[i].xyz;
+    float sh = 1.0;
+    if (i == 0) sh = shadow_factor(v_world_pos, s.normal, max(dot(s.normal, l), 0.0));
+    c += light_surface(s, l, u_dir_color[i].rgb, v, f0, sh);
+  }
+  int points = int(u_counts.y + 0.5);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= points) break;
+    vec3 d = u_point_pos[i].xyz - v_world_pos;
+    float dist = length(d);
+    float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
+    c += light_surface(s, d / max(dist, 1e-4), u_point_color[i].rgb * fall, v, f0, 1.0);
+  }
+  // Ambient light, a little brighter from above, and the sky in the reflections.
+  float ndv = clamp(dot(s.normal, v), 0.0, 1.0);
+  c += s.albedo * (1.0 - s.metallic) * u_ambient.rgb * (0.82 + 0.18 * s.normal.y);
+  vec3 r = reflect(-v, s.normal);
+  float gloss = 1.0 - s.roughness;
+  vec3 fr = f0 + (max(vec3(gloss), f0) - f0) * pow(1.0 - ndv, 5.0);
+  c += sky_color(r) * fr * gloss * gloss * u_ambient.w;
+  c += s.emission;
+  o_color = vec4(c, s.alpha);
+#endif
+}
+)";
+
+const char* const STANDARD_SURFACE = R"(
+uniform vec4 u_albedo;
+uniform sampler2D u_albedo_texture;
+uniform bool u_has_texture;
+uniform bool u_vertex_color;
+uniform vec4 u_pbr;       // roughness, specular, metallic, unshaded
+uniform vec4 u_rim;       // rim, rim tint
+uniform vec3 u_emission;  // linear, energy included
+void surface(inout SurfaceData s) {
+  vec4 c = u_albedo;
+  if (u_vertex_color) c *= v_color;
+  if (u_has_texture) c *= texture(u_albedo_texture, v_uv);
+  s.albedo = c.rgb;
+  s.alpha = c.a;
+  s.roughness = u_pbr.x;
+  s.specular = u_pbr.y;
+  s.metallic = u_pbr.z;
+  s.unshaded = u_pbr.w > 0.5;
+  s.rim = u_rim.x;
+  s.rim_tint = u_rim.y;
+  s.emission = u_emission;
+}
+)";
+
+const char* const MAGENTA_SURFACE = R"(
+void surface(inout SurfaceData s) {
+  s.albedo = vec3(1.0, 0.0, 1.0);
+  s.unshaded = true;
+}
+)";
+
+const char* const SHADOW_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+uniform mat4 u_light_view_proj;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  gl_Position = u_light_view_proj * model * vec4(a_position, 1.0);
+}
+)";
+
+const char* const SHADOW_FRAGMENT = R"(
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+const char* const FULLSCREEN_VERTEX = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* const SKY_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform mat4 u_inv_view_proj;
+vec3 sky_color(vec3 d) {
+  float y = d.y;
+  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
+  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+}
+void main() {
+  vec4 far_point = u_inv_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
+  vec3 dir = normalize(far_point.xyz / far_point.w - u_camera_pos.xyz);
+  o_color = vec4(sky_color(dir), 1.0);
+}
+)";
+
+const char* const GLOW_DOWN_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;      // of the source
+uniform vec4 u_threshold;  // x: threshold, y: bloom share, z: 1 on the first level
+vec3 grab(vec2 uv) {
+  vec3 c = texture(u_source, uv).rgb;
+  if (u_threshold.z > 0.5) {
+    c = min(c, vec3(32.0));
+    float l = max(c.r, max(c.g, c.b));
+    float over = max(l - u_threshold.x, 0.0);
+    c = c * (over / max(l, 1e-4)) + c * u_threshold.y;
+  }
+  return c;
+}
+void main() {
+  // Four bilinear taps around the centre plus the centre: a soft box that avoids aliasing.
+  vec2 o = u_texel;
+  vec3 c = grab(v_uv) * 0.5;
+  c += grab(v_uv + vec2(-o.x, -o.y)) * 0.125;
+  c += grab(v_uv + vec2(o.x, -o.y)) * 0.125;
+  c += grab(v_uv + vec2(-o.x, o.y)) * 0.125;
+  c += grab(v_uv + vec2(o.x, o.y)) * 0.125;
+  o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const GLOW_UP_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_coarse;
+uniform sampler2D u_fine;
+uniform vec2 u_texel;  // of the coarse level
+void main() {
+  vec2 o = u_texel;
+  vec3 c = texture(u_coarse, v_uv).rgb * 4.0;
+  c += (texture(u_coarse, v_uv + vec2(o.x, 0.0)).rgb + texture(u_coarse, v_uv - vec2(o.x, 0.0)).rgb +
+        texture(u_coarse, v_uv + vec2(0.0, o.y)).rgb + texture(u_coarse, v_uv - vec2(0.0, o.y)).rgb) * 2.0;
+  c += texture(u_coarse, v_uv + o).rgb + texture(u_coarse, v_uv - o).rgb +
+       texture(u_coarse, v_uv + vec2(o.x, -o.y)).rgb + texture(u_coarse, v_uv + vec2(-o.x, o.y)).rgb;
+  o_color = vec4(c / 16.0 + texture(u_fine, v_uv).rgb, 1.0);
+}
+)";
+
+const char* const FINAL_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_scene;
+uniform sampler2D u_glow;
+uniform vec4 u_tone;   // x: exposure, y: 1 for AgX, z: glow intensity (0 = off), w: glow blend
+uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
+uniform vec2 u_scene_texel;
+
+// AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back.
+vec3 agx(vec3 c) {
+  const mat3 to_agx = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
+                           0.0784335999999992, 0.878468636469772, 0.0784336,
+                           0.0792237451477643, 0.0791661274605434, 0.879142973793104);
+  const mat3 from_agx = mat3(1.19687900512017, -0.0528968517574562, -0.0529716355144438,
+                             -0.0980208811401368, 1.15190312990417, -0.0980434501171241,
+                             -0.0990297440797205, -0.0989611768448433, 1.15107367264116);
+  const float min_ev = -12.47393;
+  const float max_ev = 4.026069;
+  c = to_agx * max(c, vec3(1e-10));
+  c = clamp(log2(c), min_ev, max_ev);
+  c = (c - min_ev) / (max_ev - min_ev);
+  vec3 x2 = c * c;
+  vec3 x4 = x2 * x2;
+  c = 15.5 * x4 * x2 - 40.14 * x4 * c + 31.96 * x4 - 6.868 * x2 * c + 0.4298 * x2 + 0.1191 * c -
+      0.00232;
+  c = from_agx * c;
+  return pow(max(c, vec3(0.0)), vec3(2.2));  // back to linear light
+}
+
+vec3 linear_to_srgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+
+void main() {
+  vec3 hdr = texture(u_scene, v_uv).rgb * u_tone.x;
+  vec3 glow = vec3(0.0);
+  if (u_tone.z > 0.0) glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
+  int blend = int(u_tone.w + 0.5);
+  if (blend == 1) hdr += glow;  // additive glow before tone mapping
+  vec3 c = u_tone.y > 0.5 ? agx(hdr) : clamp(hdr, 0.0, 1.0);
+  vec3 d = linear_to_srgb(c);
+  if (blend == 0) {
+    // Soft light: glow lifts the colour under it towards its square root, never past white.
+    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+    d = d + g * (sqrt(d) - d) + g * g * (1.0 - sqrt(d)) * 0.5;
+  } else if (blend == 2) {
+    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+    d = 1.0 - (1.0 - d) * (1.0 - g);
+  }
+  d *= u_grade.z;
+  d = mix(vec3(0.5), d, u_grade.y);
+  float l = dot(d, vec3(0.2126, 0.7152, 0.0722));
+  d = mix(vec3(l), d, u_grade.x);
+  // A little noise against banding in soft gradients.
+  float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+  d += (n - 0.5) / 255.0;
+  o_color = vec4(clamp(d, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* const OVERLAY_HEAD = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform vec2 SCREEN_SIZE;
+uniform float TIME;
+)";
+
+const char* const OVERLAY_MAIN = R"(
+void main() { o_color = overlay(v_uv); }
+)";
+
+const char* const LABEL_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+uniform mat4 u_label_view_proj;
+out vec2 v_uv;
+void main() {
+  v_uv = a_uv;
+  gl_Position = u_label_view_proj * vec4(a_position, 1.0);
+}
+)";
+
+const char* const LABEL_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_atlas;
+uniform vec4 u_color;    // linear, with opacity
+uniform vec4 u_sdf;      // x: edge, y: pixels per unit of sample, z: half outline width (0: fill)
+void main() {
+  float s = texture(u_atlas, v_uv).r;
+  float d = (s - u_sdf.x) * u_sdf.y + u_sdf.z;
+  float w = max(fwidth(d), 1e-3) * 0.75;
+  float a = smoothstep(-w, w, d);
+  if (a <= 0.002) discard;
+  o_color = vec4(u_color.rgb, u_color.a * a);
+}
+)";
+
+const char* const CLEAR_FRAGMENT = R"(
+layout(location = 0) out vec4 o_color;
+uniform vec4 u_color;
+void main() { o_color = u_color; }
+)";
+
+}  // namespace eng::shaders

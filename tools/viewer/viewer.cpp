@@ -1,0 +1,241 @@
+// The viewer: looks at a glb model or at a registered scene, in a window that orbits slowly, or
+// plays the scene's script and saves its shots as numbered PNG files (--shot=DIR).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/environment.h"
+#include "engine/gfx/glb.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh_instance.h"
+#include "tools/viewer/viewer_scene.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: viewer (MODEL.glb | --scene=NAME) [--size=WxH] [--seed=N] [--layout=FILE] "
+    "[--lang=en|ru] [--shot=DIR]\n";
+
+struct Options {
+  std::string glb, scene, shot_dir, layout, lang = "en";
+  int width = 1280, height = 720, seed = 1;
+};
+
+bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (starts_with(a, "--scene=")) {
+      o.scene = a.substr(8);
+    } else if (starts_with(a, "--size=")) {
+      if (!eng::parse_size(a.substr(7), o.width, o.height)) return false;
+    } else if (starts_with(a, "--seed=")) {
+      char* end = nullptr;
+      long v = std::strtol(a.c_str() + 7, &end, 10);
+      if (a.size() == 7 || *end) return false;
+      o.seed = int(v);
+    } else if (starts_with(a, "--layout=")) {
+      o.layout = a.substr(9);
+    } else if (starts_with(a, "--lang=")) {
+      o.lang = a.substr(7);
+      if (o.lang != "en" && o.lang != "ru") return false;
+    } else if (starts_with(a, "--shot=")) {
+      o.shot_dir = a.substr(7);
+      if (o.shot_dir.empty()) return false;
+    } else if (!starts_with(a, "-") && o.glb.empty()) {
+      o.glb = a;
+    } else {
+      return false;
+    }
+  }
+  return o.glb.empty() != o.scene.empty();
+}
+
+// Warm, soft light for looking at things: the kitchen's look without the kitchen.
+void add_default_lighting(eng::Node3D& root) {
+  auto* env = root.add<eng::Environment>("environment");
+  auto& s = env->settings;
+  s.background = eng::Background::COLOR;
+  s.background_color = {0.2, 0.13, 0.09};
+  s.sky_top = {0.95, 0.85, 0.7};
+  s.sky_horizon = {1.0, 0.9, 0.75};
+  s.ground_bottom = {0.45, 0.28, 0.18};
+  s.ground_horizon = {0.9, 0.75, 0.6};
+  s.ambient_color = {1.0, 0.9, 0.8};
+  s.ambient_energy = 0.5;
+  s.tonemap = eng::ToneMap::AGX;
+  s.exposure = 1.25;
+  s.glow = true;
+  s.glow_intensity = 0.45;
+  s.glow_bloom = 0.04;
+  s.glow_hdr_threshold = 1.1;
+  s.glow_blend = eng::GlowBlend::SOFT_LIGHT;
+  s.saturation = 1.28;
+  s.contrast = 1.1;
+
+  auto* sun = root.add<eng::DirectionalLight>("sun");
+  sun->set_position(eng::Vec3(-4, 8, 5).normalized() * 10);
+  sun->look_at({0, 0, 0});
+  sun->color = {1.0, 0.9, 0.74};
+  sun->energy = 1.45;
+  sun->shadow = true;
+  sun->shadow_coverage = 16;
+  sun->shadow_blur = 1.5;
+  sun->shadow_opacity = 0.72;
+
+  auto* rim = root.add<eng::DirectionalLight>("rim");
+  rim->set_position({3, 4.5, -10});
+  rim->look_at({0, 0, 0});
+  rim->color = {0.7, 0.82, 1.0};
+  rim->energy = 0.7;
+
+  auto* lamp = root.add<eng::PointLight>("lamp");
+  lamp->set_position({0, 6, 0.5});
+  lamp->range = 16;
+  lamp->attenuation = 1.1;
+  lamp->color = {1.0, 0.82, 0.6};
+  lamp->energy = 0.7;
+}
+
+// The model's world-space bounds, for framing it.
+void grow_bounds(eng::Node* n, eng::Aabb& box) {
+  if (auto* mi = dynamic_cast<eng::MeshInstance*>(n)) {
+    eng::Aabb b = mi->world_bounds();
+    if (!b.empty) {
+      box.expand(b.min);
+      box.expand(b.max);
+    }
+  }
+  for (size_t i = 0; i < n->child_count(); ++i) grow_bounds(n->child(i), box);
+}
+
+void build_model(viewer::ViewerContext& ctx) {
+  auto model = eng::load_glb(ctx.glb);
+  eng::Node3D* m = static_cast<eng::Node3D*>(ctx.root->add_child(std::move(model)));
+  eng::Aabb box;
+  grow_bounds(m, box);
+  if (!box.empty) {
+    ctx.orbit_target = box.center();
+    ctx.orbit_distance = std::max(0.5, box.extent().length() * 2.6);
+  }
+}
+
+void place_orbit(viewer::ViewerContext& ctx, double yaw) {
+  double p = eng::deg_to_rad(ctx.orbit_pitch_deg);
+  eng::Vec3 dir{std::sin(yaw) * std::cos(p), std::sin(p), std::cos(yaw) * std::cos(p)};
+  ctx.camera->look_at_from(ctx.orbit_target + dir * ctx.orbit_distance, ctx.orbit_target);
+}
+
+eng::Task model_script(viewer::ViewerContext& ctx) {
+  const char* names[4] = {"front", "right", "back", "left"};
+  for (int i = 0; i < 4; ++i) {
+    place_orbit(ctx, eng::deg_to_rad(25 + 90.0 * i));
+    co_await eng::wait_frames(1);
+    ctx.shot(names[i]);
+  }
+}
+
+eng::Task run_script(viewer::ViewerContext& ctx, viewer::SceneScript script, bool* done) {
+  if (script) co_await script(ctx);
+  *done = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  const viewer::SceneEntry* scene = nullptr;
+  if (!o.scene.empty()) {
+    scene = viewer::find_scene(o.scene);
+    if (!scene) {
+      std::fprintf(stderr, "viewer: no scene \"%s\" (known: %s)\n", o.scene.c_str(),
+                   viewer::scene_names().c_str());
+      std::fputs(USAGE, stderr);
+      return 2;
+    }
+  }
+  eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+
+  eng::App app;
+  eng::AppConfig cfg;
+  cfg.title = "viewer";
+  cfg.width = o.width;
+  cfg.height = o.height;
+  cfg.vsync = o.shot_dir.empty();
+  if (!app.open(cfg)) {
+    std::fprintf(stderr, "viewer: cannot open a window (is a display set?)\n");
+    return 1;
+  }
+
+  bool shooting = !o.shot_dir.empty();
+  int shot_number = 0;
+  viewer::ViewerContext ctx;
+  ctx.app = &app;
+  ctx.size = {double(o.width), double(o.height)};
+  ctx.seed = o.seed;
+  ctx.layout = o.layout;
+  ctx.lang = o.lang;
+  ctx.glb = o.glb;
+  ctx.shooting = shooting;
+  ctx.shot = [&](const std::string& name) {
+    if (!shooting) return;
+    { auto p = ctx.camera->world_position(); std::fprintf(stderr, "DBG cam %f %f %f\n", p.x, p.y, p.z); }
+    char file[64];
+    std::snprintf(file, sizeof file, "%02d_", ++shot_number);
+    app.capture(o.shot_dir + "/" + file + name + ".png");
+  };
+  auto* holder = app.tree().root().add<eng::Node3D>("viewer");
+  ctx.camera = holder->add<eng::Camera>("camera");
+  ctx.camera->current = true;
+  ctx.camera->fov = 40;
+  ctx.camera->near = 0.05;
+  ctx.camera->far = 200;
+  ctx.root = holder->add<eng::Node3D>("scene");
+
+  viewer::SceneScript script = nullptr;
+  if (scene) {
+    if (scene->build) scene->build(ctx);
+    script = scene->script;
+  } else {
+    build_model(ctx);
+    script = shooting ? model_script : nullptr;
+  }
+  if (ctx.default_lighting) add_default_lighting(*holder);
+  place_orbit(ctx, eng::deg_to_rad(25));
+
+  bool script_done = false;
+  if (shooting && !script) {
+    // Nothing scripted: one still from the orbit's start.
+    script = [](viewer::ViewerContext& c) -> eng::Task {
+      co_await eng::wait_frames(2);
+      c.shot("view");
+    };
+  }
+  holder->start_task(run_script(ctx, script, &script_done));
+
+  if (shooting) {
+    // A fixed frame time, so a script's shots are the same on every machine. The frame in which
+    // the script ends still draws and saves its last shot.
+    while (!script_done && !app.quitting()) app.frame(1.0 / 60);
+    std::printf("viewer: %d shot(s) in %s\n", shot_number, o.shot_dir.c_str());
+    return 0;
+  }
+  double yaw = eng::deg_to_rad(25);
+  while (!app.quitting()) {
+    app.frame();
+    if (script_done) {
+      yaw += app.last_dt() * 0.25;
+      place_orbit(ctx, yaw);
+    }
+  }
+  return app.exit_code();
+}
