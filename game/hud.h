@@ -1,32 +1,24 @@
 #pragma once
-// The interface layer as the game flow drives it. This version keeps the screens' state and
-// records what it was asked to show, with no drawing yet; the full interface replaces it with
-// the same members, calls and events.
+// The interface layer: in-play readouts, menu, cards, game over, pause, pages, dialogs and
+// toasts, all built in code. It is an always-running interface layer; the game flow drives it
+// through these calls and the visibility of `over` and `cards_root`, and hears its events.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/io/json.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control.h"
+#include "engine/ui/ui_layer.h"
+#include "game/services.h"
 #include "game/upgrade.h"
 
 namespace game {
 
-// A screen part whose visibility the game flow sets directly.
-class HudPanel : public eng::Node {
+class Hud : public eng::UiLayer {
  public:
-  explicit HudPanel(std::string name) : eng::Node(std::move(name)) {}
-  bool visible() const { return visible_; }
-  void set_visible(bool v) { visible_ = v; }
-
- private:
-  bool visible_ = false;
-};
-
-class Hud : public eng::Node {
- public:
-  Hud();
+  explicit Hud(const Services& services);
 
   // Events for the game flow.
   eng::Signal<> play_pressed, new_game_pressed, revive_pressed, menu_pressed;
@@ -37,6 +29,7 @@ class Hud : public eng::Node {
   void show_menu(bool v);
   void show_pause(bool v);
   void show_cards(const std::vector<UpgradeOption>& opts);
+  std::vector<eng::Button*> card_buttons() const;
   void show_over(int64_t score, int64_t wave, bool new_best, const std::string& revive = "",
                  const eng::Json& ranks = eng::Json::object());
   void set_over_ranks(const eng::Json& d);
@@ -45,23 +38,28 @@ class Hud : public eng::Node {
   void set_score(int64_t s);
   void set_hp(double f);
   void set_wave(int64_t n, int64_t left);
+  void refresh_texts();
+  void show_leaders();
+  void show_achievements();
+  void close_page();
 
   void update(double dt) override;
 
-  HudPanel* top = nullptr;
-  HudPanel* menu = nullptr;
-  HudPanel* cards_root = nullptr;
-  HudPanel* over = nullptr;
-  HudPanel* pause_panel = nullptr;
-  double hp_frac = 1.0, hp_shown = 1.0, _hp_flash = 0.0;
+  // Reachable from the game flow and the tour.
+  eng::Control* top = nullptr;
+  eng::Control* over = nullptr;
+  eng::Control* cards_root = nullptr;
+  eng::Control* pause_panel = nullptr;
+  eng::Button* play_btn = nullptr;
+  eng::Button* new_btn = nullptr;
+  eng::Button* revive_btn = nullptr;  // none when the game-over panel offers no revive
+  double hp_shown = 1.0;
 
-  // What was shown last, for the tests and the tour.
-  std::vector<UpgradeOption> cards;
-  std::string banner, sub_banner, revive_mode;
-  int64_t score_shown = 0, wave_shown = 0, left_shown = 0;
-  eng::Json over_ranks = eng::Json::object();
-  bool revive_waiting = false;
-  int banners_shown = 0, overs_shown = 0;
+ private:
+  Services services_;
+  eng::Control* menu_ = nullptr;
+  std::vector<eng::Button*> cards_;
+  double hp_frac_ = 1.0, hp_flash_ = 0.0;
 };
 
 }  // namespace game
