@@ -11,7 +11,7 @@
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
-#include "game/main_standin.h"
+#include "game/main.h"
 #include "game/mouse.h"
 #include "game/mouse_crowd.h"
 #include "game/world.h"
@@ -34,7 +34,7 @@ struct BusyTable {
 
   BusyTable() {
     eng::Rng::fix_seeds(11);
-    main = tree.root().add<game::Main>();
+    main = tree.root().add<game::Main>(game::Services{});
     world = main->add<game::World>();
     world->obstacles = {{-2.6, -1.2, 0.45, 0.5}, {2.4, 1.5, 0.35, 0.9}, {-1.5, 2.4, 0.4, 0.3}};
     cheese = world->add<game::Cheese>();

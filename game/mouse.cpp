@@ -7,7 +7,7 @@
 #include "engine/gfx/material.h"
 #include "game/cheese.h"
 #include "game/fx.h"
-#include "game/main_standin.h"
+#include "game/main.h"
 #include "game/mouse_look.h"
 #include "game/mouse_steer.h"
 #include "game/world.h"
@@ -180,7 +180,7 @@ void Mouse::update_hop() {
   set_state(S::RUN);
   if (rng.randf() < 0.5) {
     static constexpr std::array<const char*, 3> SQUEAKS{"squeak0", "squeak1", "squeak2"};
-    mouse_play_var(SQUEAKS[rng.randi_range(0, 2)], -14, 0.15);
+    if (main) main->play_var(SQUEAKS[rng.randi_range(0, 2)], -14, 0.15);
   }
 }
 
@@ -361,7 +361,7 @@ void Mouse::finish_death() {
     fx->puff(position() + Vec3{0, 0.08, 0}, sc);
     fx->ghost(*model, world_transform(), sc);
   }
-  mouse_play_var("poof", -10, 0.2);
+  if (main) main->play_var("poof", -10, 0.2);
   queue_free();
 }
 

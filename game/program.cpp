@@ -1,10 +1,76 @@
-// The game's entry point.
+// The game's entry point: the four services in their order (Game, Sfx, Net, Ads), the window,
+// then the main scene, and the loop until the window closes.
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/gfx/material.h"
+#include "game/ads.h"
+#include "game/game.h"
+#include "game/hud.h"
+#include "game/main.h"
+#include "game/net.h"
+#include "game/sfx.h"
+
+namespace {
+
+// The game reads assets/ and shaders/ from its project folder: the working folder when it holds
+// them, else the source folder it was built from.
+std::string project_folder() {
+  if (access("assets/levels/kitchen_layout.json", R_OK) == 0) return ".";
+  return TARVOLINE_DEFAULT_DIR;
+}
+
+eng::AppConfig window_config(const game::Game& game) {
+  eng::AppConfig cfg;
+  cfg.title = "TARVOLINE";
+  if (game.flag("portrait")) std::swap(cfg.width, cfg.height);
+  std::string size = game.arg_text("size");
+  if (!size.empty() && !eng::parse_size(size, cfg.width, cfg.height))
+    std::fprintf(stderr, "tarvoline: ignoring --size=%s (expected WxH)\n", size.c_str());
+  return cfg;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::printf("TARVOLINE %s: the kitchen is being set up; the game itself is on its way.\n",
-              TARVOLINE_VERSION);
-  return 0;
+  std::string root = project_folder();
+  if (chdir(root.c_str()) != 0) {
+    std::fprintf(stderr, "tarvoline: cannot enter the project folder %s\n", root.c_str());
+    return 1;
+  }
+  eng::set_project_dir(".");
+
+  game::Game game;
+  game::GameStart start;
+  start.args.assign(argv + 1, argv + argc);
+  game.start(start);
+
+  eng::App app;
+  if (!app.open(window_config(game))) {
+    std::fprintf(stderr, "tarvoline: cannot open a window (is a display set?)\n");
+    return 1;
+  }
+
+  game::Services services;
+  services.game = &game;
+  auto* sfx = app.tree().root().add<game::Sfx>(services);
+  services.sfx = sfx;
+  game::OfflineNet net;
+  services.net = &net;
+  game::Ads ads;
+  services.ads = &ads;
+  net.hello();
+
+  auto* main_scene = app.tree().root().add<game::Main>(services);
+  if (!main_scene->start()) {
+    std::fprintf(stderr, "tarvoline: %s\n", main_scene->start_error.c_str());
+    return 1;
+  }
+  app.add_layer(main_scene->hud);
+  // A close request reaches the main scene first (it saves the run), then the loop ends.
+  return app.run();
 }

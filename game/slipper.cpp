@@ -6,7 +6,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/texture.h"
-#include "game/main_standin.h"
+#include "game/sfx.h"
 
 namespace game {
 
@@ -77,7 +77,7 @@ void Slipper::slam(Vec3 p, const std::string& surface) {
   // The drop starts above the slam point itself, never from the old hover point.
   _slam_from = {p.x, p.y + 0.8 * HOVER_H, p.z + 0.15};
   _slam_to = p;
-  mouse_play_var("whoosh", -8, 0.1);
+  if (sfx) sfx->play_var("whoosh", -8, 0.1);
 }
 
 void Slipper::update(double dt) {

@@ -9,6 +9,8 @@
 
 namespace game {
 
+class Sfx;
+
 class Slipper : public eng::Node3D {
  public:
   enum class S { HOVER, DOWN, HOLD, UP };
@@ -43,6 +45,7 @@ class Slipper : public eng::Node3D {
   std::string _slam_on;
   eng::Vec3 _cur{0, 1.5, 2.2};
   bool visible_hover = true;
+  Sfx* sfx = nullptr;  // plays the drop's whoosh; silent when none
 
   // The model's uniform scale at the current radius.
   double model_scale() const { return radius / BASE_RADIUS * 1.25; }

@@ -1,5 +1,5 @@
 #pragma once
-// A headless table for the actors' tests: the game flow's stand-in, a world with the table's
+// A headless table for the actors' tests: a game flow that was never started, a world with the table's
 // shape set directly (no layout file, no dressing) and a cheese of the usual wedge.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
-#include "game/main_standin.h"
+#include "game/main.h"
 #include "game/mouse.h"
 #include "game/world.h"
 
@@ -20,7 +20,7 @@ class ActorsTable : public ::testing::Test {
 
   void SetUp() override {
     eng::Rng::fix_seeds(7);
-    main = tree.root().add<Main>();
+    main = tree.root().add<Main>(Services{});
     world = main->add<World>();
     world->table_rx = 6.4;
     world->table_rz = 4.5;

@@ -12,7 +12,7 @@
 #include "engine/gfx/camera.h"
 #include "game/cheese.h"
 #include "game/fx.h"
-#include "game/main_standin.h"
+#include "game/main.h"
 #include "game/mouse.h"
 #include "game/mouse_crowd.h"
 #include "game/slipper.h"
@@ -27,6 +27,7 @@ using game::Mouse;
 // The preview's own small game flow: spawning, crowding, and what a slam does to the mice.
 class ActorsStage : public game::Main {
  public:
+  ActorsStage() : game::Main(game::Services{}) {}
   game::World* world = nullptr;
   game::Slipper* slipper = nullptr;
   eng::Node3D* holder = nullptr;

@@ -1,0 +1,42 @@
+#pragma once
+// The unfinished run as the profile keeps it. The profile file may be hand-edited or written by
+// an older build, so reading never fails and always gives a playable run: a missing or
+// wrong-typed key takes its default, numbers are clamped before they are converted, and the
+// cheese's bites are sanitised.
+#include <cstdint>
+#include <string>
+
+#include "engine/io/json.h"
+#include "game/cheese.h"
+
+namespace game {
+
+struct RunSnapshot {
+  static constexpr int64_t MAX_WAVE = 1000;
+  static constexpr int64_t MAX_COUNT = 2147483647;  // score, kills, revives, tallies
+  static constexpr double MAX_SECS = 1e7;
+  static constexpr double MIN_BITE_R = 0.02, MAX_BITE_R = 0.32;
+
+  int64_t wave = 1;
+  bool cards = false;
+  int64_t score = 0;
+  int64_t kills = 0;
+  CheeseState cheese;
+  eng::Json upgrades = eng::Json::object();  // id → level, only the ids the caller asks for
+  int64_t revives = 0;
+  double secs = 0;
+  eng::Json stats = eng::Json::object();
+
+  // The profile's form, keys in this order: wave, cards, score, kills, cheese, upgrades,
+  // revives, secs, stats.
+  eng::Json to_json() const;
+  static RunSnapshot from_json(const eng::Json& j);
+
+  // A whole number read from j[key], clamped to [lo, hi]; fallback when absent or not a number.
+  static int64_t read_int(const eng::Json& j, const char* key, int64_t lo, int64_t hi,
+                          int64_t fallback);
+  // The level or tally under key in a map read back from the profile, clamped to [0, hi].
+  static int64_t read_count(const eng::Json& map, const std::string& key, int64_t hi);
+};
+
+}  // namespace game
