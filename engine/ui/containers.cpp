@@ -10,7 +10,7 @@ namespace {
 std::vector<Control*> visible_children(const Control& c) {
   std::vector<Control*> out;
   c.for_each_child_control([&](Control* k) {
-    if (k->visible) out.push_back(k);
+    if (k->shown()) out.push_back(k);
   });
   return out;
 }

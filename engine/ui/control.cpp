@@ -34,7 +34,7 @@ double Control::effective_font_size() const {
 
 bool Control::visible_in_tree() const {
   for (const Node* n = this; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Control*>(n); c && !c->visible) return false;
+    if (auto* c = dynamic_cast<const Control*>(n); c && !c->shown()) return false;
   return true;
 }
 
@@ -73,6 +73,7 @@ void Control::set_hovered(bool h) {
 
 void Control::arrange_children() {
   for_each_child_control([&](Control* c) {
+    if (!c->shown()) return;
     if (!c->anchored_) {
       Vec2 m = c->combined_min_size();
       c->size = {std::max(c->size.x, m.x), std::max(c->size.y, m.y)};

@@ -78,7 +78,11 @@ class Control : public Node {
   std::shared_ptr<Font> effective_font() const;
   double effective_font_size() const;  // 16 when nothing above sets one
 
-  // The visible state of this control and all its ancestors.
+  // Whether the control takes part in layout, drawing and hit testing: visible and not waiting
+  // for removal at the end of the frame (a screen rebuilt in one frame shows only its new rows).
+  bool shown() const { return visible && !is_queued_for_removal(); }
+  // The visible state of this control and all its ancestors (false once any of them is
+  // waiting for removal).
   bool visible_in_tree() const;
   double opacity_in_tree() const;
   // From this control's coordinates to the window's, as of the last layout.

@@ -11,7 +11,7 @@ ScrollArea::ScrollArea(std::string name) : Control(std::move(name)) {
 Control* ScrollArea::content() const {
   Control* first = nullptr;
   for_each_child_control([&](Control* c) {
-    if (!first) first = c;
+    if (!first && !c->is_queued_for_removal()) first = c;
   });
   return first;
 }
@@ -22,13 +22,13 @@ void ScrollArea::scroll_to(double y) {
 
 Vec2 ScrollArea::content_min_size() const {
   Control* c = content();
-  if (!c || !c->visible) return {};
+  if (!c || !c->shown()) return {};
   return {c->combined_min_size().x + gutter, 0};
 }
 
 void ScrollArea::arrange_children() {
   Control* c = content();
-  if (!c || !c->visible) {
+  if (!c || !c->shown()) {
     max_scroll_ = 0;
     scroll = 0;
     return;

@@ -1,5 +1,6 @@
 #pragma once
-// A vertically scrolling view of its first child control (its content), which takes the full
+// A vertically scrolling view of its first child control not waiting for removal (its content),
+// which takes the full
 // width (less the scroll bar's gutter while it scrolls) and at least the area's height. The
 // wheel, a finger's drag and the scroll bar's thumb move it; the content is clipped to the area,
 // for drawing and for the pointer.

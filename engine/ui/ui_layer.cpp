@@ -44,7 +44,7 @@ void UiLayer::layout_control(Control* c, const Affine2& parent) {
   c->update_global(parent);
   c->arrange_children();
   c->for_each_child_control([&](Control* k) {
-    if (k->visible) layout_control(k, c->global_transform());
+    if (k->shown()) layout_control(k, c->global_transform());
   });
 }
 
@@ -62,7 +62,7 @@ void UiLayer::layout() {
 }
 
 void UiLayer::paint_control(Painter& p, Control* c, double parent_opacity) {
-  if (!c->visible) return;
+  if (!c->shown()) return;
   double o = parent_opacity * c->opacity;
   if (o <= 0.001) return;
   p.set_transform(c->global_transform());
@@ -91,9 +91,9 @@ void UiLayer::draw(const Viewport& vp) {
 }
 
 void UiLayer::collect_at(Control* c, Vec2 p, std::vector<Control*>& out) {
-  if (!c->visible) return;
+  if (!c->shown()) return;
   for (size_t i = c->child_count(); i-- > 0;)
-    if (auto* k = dynamic_cast<Control*>(c->child(i)); k && k->is_live()) collect_at(k, p, out);
+    if (auto* k = dynamic_cast<Control*>(c->child(i))) collect_at(k, p, out);
   if (c->pointer_filter != PointerFilter::IGNORE && c->has_window_point(p)) out.push_back(c);
 }
 
@@ -102,6 +102,27 @@ std::vector<Control*> UiLayer::controls_at(Vec2 p) {
   std::vector<Control*> out;
   collect_at(this, p, out);
   return out;
+}
+
+Control* UiLayer::focused() const {
+  Control* f = focus_.get();
+  return f && f->is_live() && f->visible_in_tree() ? f : nullptr;
+}
+
+void UiLayer::drop_stale_state() {
+  if (focus_ && !focused()) set_focus(nullptr);
+  // A control hidden or removed under the pointer is no longer under it: it enters afresh when
+  // it comes back.
+  for (auto& h : hovered_)
+    if (h && (!h->is_live() || !h->visible_in_tree())) {
+      h->set_hovered(false);
+      h.reset();
+    }
+}
+
+void UiLayer::update(double dt) {
+  time_ += dt;
+  drop_stale_state();
 }
 
 void UiLayer::set_focus(Control* c) {
@@ -141,10 +162,10 @@ bool UiLayer::deliver_captured(const InputEvent& e) {
 }
 
 bool UiLayer::input(const InputEvent& e) {
+  drop_stale_state();
   layout();
-  if (Control* f = focus_.get(); f && (!f->is_live() || !f->visible_in_tree())) set_focus(nullptr);
   if (!is_pointer(e)) {
-    Control* f = focus_.get();
+    Control* f = focused();
     return f && f->key_input(e);
   }
   if (Control* c = capture_.get(); c && (!c->is_live() || !c->visible_in_tree())) {
@@ -169,7 +190,7 @@ bool UiLayer::input(const InputEvent& e) {
   }
   if (e.type == InputType::POINTER_MOTION) set_hover(offered);
   if (e.type == InputType::POINTER_BUTTON && e.pressed) {
-    if (focus_.get() != user) set_focus(nullptr);
+    if (focused() != user) set_focus(nullptr);
     if (user) {
       capture_ = Handle<Control>(user);
       press_position_ = e.position;

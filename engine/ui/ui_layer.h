@@ -37,7 +37,9 @@ class UiLayer : public Control, public FrameLayer {
   void paint(Painter& p);
   const Painter& painter() const { return painter_; }
 
-  Control* focused() const { return focus_.get(); }
+  // The control with the keyboard focus; none once it is hidden, removed or waiting for removal
+  // (the focus is then dropped by the next frame or event).
+  Control* focused() const;
   void set_focus(Control* c);
   // The control that holds the pointer after a press (null when none).
   Control* pointer_holder() const { return capture_.get(); }
@@ -45,7 +47,7 @@ class UiLayer : public Control, public FrameLayer {
   std::vector<Control*> controls_at(Vec2 window_point);
 
   double time() const { return time_; }
-  void update(double dt) override { time_ += dt; }
+  void update(double dt) override;
 
  protected:
   std::unique_ptr<Node> clone_self() const override { return std::make_unique<UiLayer>(name()); }
@@ -57,6 +59,7 @@ class UiLayer : public Control, public FrameLayer {
   void collect_at(Control* c, Vec2 p, std::vector<Control*>& out);
   void set_hover(const std::vector<Control*>& now);
   bool deliver_captured(const InputEvent& e);
+  void drop_stale_state();
 
   Viewport viewport_;
   Painter painter_;
