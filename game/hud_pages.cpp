@@ -1,0 +1,371 @@
+#include "game/hud_pages.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/ui/button.h"
+#include "engine/ui/scroll_area.h"
+#include "engine/ui/text_block.h"
+#include "engine/ui/ui_layer.h"
+#include "game/achievements.h"
+#include "game/badge.h"
+#include "game/game.h"
+#include "game/hud_dialog.h"
+#include "game/hud_style.h"
+#include "game/hud_toasts.h"
+#include "game/leader_board.h"
+#include "game/net.h"
+#include "game/sfx.h"
+#include "game/text.h"
+
+namespace game {
+
+namespace {
+
+// The page frame.
+constexpr double PAGE_MAX_W = 780, PAGE_SIDE = 24, PAGE_TOP = 14;
+constexpr double PAGE_SPACING = 10, HEADER_SPACING = 12, CONTENT_SPACING = 8;
+constexpr eng::Vec2 BACK_MIN{130, 52};
+constexpr double PAGE_TITLE_SIZE = 40, PAGE_TITLE_OUTLINE = 12;
+
+// Row boxes.
+constexpr eng::Color ROW_ME_BG{0.45, 0.25, 0.06, 0.92};
+constexpr eng::Color ROW_BG{0.15, 0.08, 0.03, 0.75};
+constexpr eng::Color ROW_EDGE{1, 1, 1, 0.1};
+constexpr int ROW_RADIUS = 16, ROW_BORDER = 2;
+constexpr double ROW_MARGIN_Y = 6;
+
+// The leaderboard.
+constexpr double NAME_ROW_SPACING = 12, TAB_SPACING = 10, LIST_SPACING = 6;
+constexpr eng::Vec2 CHANGE_MIN{150, 46}, TAB_MIN{170, 50};
+constexpr double LEADER_ROW_SPACING = 12;
+constexpr eng::Color RANK_GOLD{1, 0.82, 0.2}, RANK_SILVER{0.85, 0.88, 0.95},
+    RANK_BRONZE{0.9, 0.55, 0.28}, RANK_PLAIN{1, 1, 1, 0.85};
+constexpr eng::Color WHITE{1, 1, 1, 1};
+constexpr eng::Color COUNTRY_COL{1, 1, 1, 0.55}, WAVE_COL{1, 0.85, 0.6, 0.9},
+    SCORE_COL{1, 0.9, 0.5};
+constexpr eng::Color LOADING_COL{1, 1, 1, 0.7}, OFFLINE_COL{1, 0.6, 0.5},
+    NO_SCORES_COL{1, 1, 1, 0.8}, SEPARATOR_COL{1, 1, 1, 0.5}, TOTAL_COL{1, 1, 1, 0.5};
+constexpr const char* PERIODS[3] = {"day", "week", "all"};
+constexpr const char* PERIOD_KEYS[3] = {"today", "week", "all_time"};
+
+// The achievements list.
+constexpr eng::Color COUNT_COL{1, 0.85, 0.45}, ACH_LOCKED_COL{1, 1, 1, 0.65},
+    ACH_DESC_COL{1, 0.92, 0.8, 0.85}, SHARE_COL{1, 0.8, 0.45, 0.85};
+constexpr double ACH_ROW_SPACING = 14, ACH_TEXT_SPACING = -2;
+constexpr double BADGE_SIZE = 56, SHARE_MIN_W = 120;
+
+// The list a leaderboard reply fills; it knows which request it waits for.
+class LeaderList : public eng::VBox {
+ public:
+  LeaderList() : eng::VBox(LIST_SPACING, "leader_list") {}
+  uint64_t latest = 0;
+};
+
+eng::Label* left_label(eng::Control* parent, const std::string& text, double size, eng::Color col,
+                       double outline) {
+  eng::Label* l = _label(parent, text, size, col, outline);
+  l->style.align = eng::HAlign::LEFT;
+  return l;
+}
+
+void clear_children(eng::Control* c) {
+  for (size_t i = 0; i < c->child_count(); ++i) c->child(i)->queue_free();
+}
+
+eng::Panel* _row_panel(eng::Control* parent, bool me) {
+  eng::StyleBox s = me ? _style(ROW_ME_BG, C_EDGE, ROW_RADIUS, ROW_BORDER)
+                       : _style(ROW_BG, ROW_EDGE, ROW_RADIUS, ROW_BORDER);
+  s.margin_top = s.margin_bottom = ROW_MARGIN_Y;
+  s.set_shadow({0, 0, 0, 0}, 0, {});
+  auto* p = parent->add<eng::Panel>(s, "row");
+  p->pointer_filter = eng::PointerFilter::IGNORE;
+  return p;
+}
+
+eng::Color rank_color(const std::optional<int64_t>& rank) {
+  if (rank == 1) return RANK_GOLD;
+  if (rank == 2) return RANK_SILVER;
+  if (rank == 3) return RANK_BRONZE;
+  return RANK_PLAIN;
+}
+
+void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game) {
+  eng::Panel* panel = _row_panel(list, r.me);
+  auto* row = panel->add<eng::HBox>(LEADER_ROW_SPACING);
+  row->pointer_filter = eng::PointerFilter::IGNORE;
+  eng::Label* rank =
+      _label(row, r.rank ? std::to_string(*r.rank) : std::string(), 28, rank_color(r.rank), 6);
+  rank->min_size.x = 56;
+  eng::Label* name = left_label(row, r.name, 26, WHITE, 6);
+  name->style.overflow = eng::TextOverflow::CLIP;
+  name->expand_h = true;
+  if (!r.country.empty()) _label(row, r.country, 18, COUNTRY_COL, 3);
+  if (r.wave > 0) _label(row, fill(game.t("wave_short"), {r.wave}), 18, WAVE_COL, 4);
+  eng::Label* score = _label(row, r.score ? _fmt(*r.score) : std::string(), 28, SCORE_COL, 6);
+  score->min_size.x = 130;
+  score->style.align = eng::HAlign::RIGHT;
+}
+
+// Empties the list and shows the reply in it.
+void fill_leaders(eng::Control* list, bool ok, const eng::Json& data, const Game& game) {
+  clear_children(list);
+  if (!ok) {
+    _label(list, game.t("offline"), 24, OFFLINE_COL, 5);
+    return;
+  }
+  LeaderBoard board = read_leader_board(data);
+  if (board.rows.empty()) _label(list, game.t("no_scores"), 24, NO_SCORES_COL, 5);
+  for (const LeaderRow& r : board.rows) _leader_row(list, r, game);
+  if (board.me) {
+    _label(list, "\xC2\xB7\xC2\xB7\xC2\xB7", 24, SEPARATOR_COL, 4);  // "···"
+    _leader_row(list, *board.me, game);
+  }
+  if (board.total > 0) _label(list, fill(game.t("players"), {board.total}), 18, TOTAL_COL, 3);
+}
+
+// The name label of the leaderboard page: cut at the room left beside the change button.
+void set_name_text(eng::Label* label, const std::string& text, double max_w) {
+  label->text = text;
+  double w = eng::text_width(label->effective_font().get(), text, label->text_size());
+  label->min_size.x = std::max(0.0, std::min(w + label->style.outline, max_w));
+}
+
+using ShareLabels = std::vector<std::pair<std::string, eng::Handle<eng::Label>>>;
+
+void fill_shares(const ShareLabels& labels, const Net& net, const Game& game) {
+  for (const auto& [id, handle] : labels) {
+    std::string share = share_text(net.ach_percent(id));
+    if (share.empty() || !handle.alive()) continue;
+    handle->text = fill(game.t("of_players"), {share});
+  }
+}
+
+}  // namespace
+
+HudPages::HudPages(eng::Control& root, const Services& services, PageHooks hooks)
+    : root_(root), services_(services), hooks_(std::move(hooks)) {
+  page = root_.add<eng::FullWindow>("page");
+  page->pointer_filter = eng::PointerFilter::STOP;
+  page->visible = false;
+  if (services_.game)
+    services_.game->achievement.connect([this](std::string id) { _on_achievement(id); }, page);
+}
+
+void HudPages::build_toasts() {
+  if (!toasts) toasts = make_toast_list(&root_);
+  layout(window_);
+}
+
+void HudPages::layout(eng::Vec2 window) {
+  if (window.x <= 0 || window.y <= 0) return;  // a minimised window
+  window_ = window;
+  if (toasts) place_toast_list(toasts, window);
+}
+
+bool HudPages::page_open() const {
+  return page->visible;
+}
+
+eng::VBox* HudPages::_page(const std::string& title) {
+  clear_children(page);
+  tabs_.clear();
+  leader_list.reset();
+  name_label.reset();
+  page->visible = true;
+  if (hooks_.set_menu_visible) hooks_.set_menu_visible(false);
+  _dim(page, DIM_PAGE);
+
+  eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
+  double w = std::max(0.0, std::min(win.x - PAGE_SIDE, PAGE_MAX_W));
+  double h = std::max(0.0, win.y - 2 * PAGE_TOP);
+  eng::Panel* panel = _panel(page);
+  panel->position = {(win.x - w) / 2, PAGE_TOP};
+  panel->size = {w, h};
+  panel->min_size = {w, h};
+
+  auto* box = panel->add<eng::VBox>(PAGE_SPACING);
+  auto* header = box->add<eng::HBox>(HEADER_SPACING);
+  eng::Button* back =
+      _button(header, services_.sfx, services_.game->t("back"), 22, SECONDARY, SECONDARY_H);
+  back->min_size = BACK_MIN;
+  back->fit_v = eng::Fit::CENTER;
+  back->pressed.connect(
+      [this] {
+        play_sound(services_.sfx, "back", -4);
+        close_page();
+      },
+      back);
+  eng::Label* t = _label(header, title, PAGE_TITLE_SIZE, HEADING_GOLD, PAGE_TITLE_OUTLINE);
+  t->expand_h = true;
+  t->style.overflow = eng::TextOverflow::WRAP;
+  auto* spacer = header->add<eng::Control>("spacer");
+  spacer->min_size.x = BACK_MIN.x;
+  spacer->pointer_filter = eng::PointerFilter::IGNORE;
+
+  auto* scroll = box->add<eng::ScrollArea>("page_scroll");
+  scroll->expand_v = true;
+  auto* content = scroll->add<eng::VBox>(CONTENT_SPACING, "page_content");
+  content->pointer_filter = eng::PointerFilter::IGNORE;
+  return content;
+}
+
+void HudPages::close_page() {
+  hide_page();
+  if (hooks_.set_menu_visible) hooks_.set_menu_visible(true);
+  if (hooks_.refresh_texts) hooks_.refresh_texts();
+}
+
+void HudPages::hide_page() {
+  page->visible = false;
+  clear_children(page);
+  tabs_.clear();
+  leader_list.reset();
+  name_label.reset();
+}
+
+void HudPages::show_leaders() {
+  if (!services_.game) return;
+  const Game& game = *services_.game;
+  eng::VBox* content = _page(game.t("leaders"));
+
+  // The player's name and the change button.
+  auto* name_row = content->add<eng::HBox>(NAME_ROW_SPACING);
+  name_row->alignment = eng::Align::CENTER;
+  name_row->pointer_filter = eng::PointerFilter::IGNORE;
+  eng::Label* name = _label(name_row, "", 28, WHITE, 7);
+  name->style.overflow = eng::TextOverflow::CLIP;
+  eng::Button* change =
+      _button(name_row, services_.sfx, game.t("change"), 20, SECONDARY, SECONDARY_H);
+  change->min_size = CHANGE_MIN;
+  change->fit_v = eng::Fit::CENTER;
+  change->pressed.connect(
+      [this] {
+        play_sound(services_.sfx, "click", -6);
+        _rename_dialog([this] { show_leaders(); });
+      },
+      change);
+  // The room the name may take: the page's content width less the button and the bar's gutter.
+  eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
+  double content_w = std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - 14;
+  double name_w = std::max(0.0, content_w - CHANGE_MIN.x - NAME_ROW_SPACING);
+  set_name_text(name, shown_name(game.pname), name_w);
+  name_label = name;
+
+  if (game.pname.empty() && services_.net) {
+    eng::Handle<eng::Label> h = name;
+    Game* g = services_.game;
+    services_.net->hello_done.connect_once(
+        [h, g, name_w](bool) {
+          if (h.alive()) set_name_text(h.get(), shown_name(g->pname), name_w);
+        },
+        name);
+    services_.net->hello();
+  }
+
+  // The period tabs.
+  auto* tabs = content->add<eng::HBox>(TAB_SPACING);
+  tabs->alignment = eng::Align::CENTER;
+  tabs->pointer_filter = eng::PointerFilter::IGNORE;
+  for (size_t i = 0; i < 3; ++i) {
+    eng::Button* tab =
+        _button(tabs, services_.sfx, game.t(PERIOD_KEYS[i]), 22, SECONDARY, SECONDARY_H);
+    tab->set_name(PERIODS[i]);
+    tab->min_size = TAB_MIN;
+    std::string p = PERIODS[i];
+    tab->pressed.connect(
+        [this, p] {
+          if (services_.sfx) services_.sfx->play("click", -8);
+          period = p;
+          load_leaders();
+        },
+        tab);
+    tabs_.push_back(tab);
+  }
+
+  auto* list = content->add<LeaderList>();
+  list->pointer_filter = eng::PointerFilter::IGNORE;
+  leader_list = list;
+  period = "all";
+  load_leaders();
+}
+
+void HudPages::load_leaders() {
+  auto* list = dynamic_cast<LeaderList*>(leader_list.get());
+  if (!list || !leader_list.alive() || !services_.game) return;
+  const Game& game = *services_.game;
+  for (auto& h : tabs_)
+    if (auto* tab = dynamic_cast<eng::Button*>(h.get()))
+      tab->style_normal =
+          _style(tab->name() == period ? C_BTN : SECONDARY, BTN_EDGE, BTN_RADIUS, BTN_BORDER);
+
+  clear_children(list);
+  _label(list, game.t("loading"), 24, LOADING_COL, 5);
+  if (!services_.net) return;
+  uint64_t request = ++list->latest;
+  eng::Handle<LeaderList> h = list;
+  Game* g = services_.game;
+  services_.net->top(period, [h, g, request](bool ok, const eng::Json& data) {
+    // The page may have closed, or a newer request (another tab) may be under way.
+    if (!h.alive() || h->latest != request) return;
+    fill_leaders(h.get(), ok, data, *g);
+  });
+}
+
+void HudPages::show_achievements() {
+  if (!services_.game) return;
+  const Game& game = *services_.game;
+  eng::VBox* content = _page(game.t("achievements"));
+
+  int64_t held = 0;
+  for (const char* id : ACHIEVEMENTS) held += game.has_ach(id) ? 1 : 0;
+  _label(content, fill(game.t("ach_count"), {held, int64_t(ACHIEVEMENTS.size())}), 26, COUNT_COL,
+         6);
+
+  ShareLabels shares;
+  for (const char* cid : ACHIEVEMENTS) {
+    std::string id = cid;
+    bool got = game.has_ach(id);
+    eng::Panel* panel = _row_panel(content, got);
+    auto* row = panel->add<eng::HBox>(ACH_ROW_SPACING);
+    row->pointer_filter = eng::PointerFilter::IGNORE;
+    auto* badge = row->add<Badge>(got);
+    badge->min_size = {BADGE_SIZE, BADGE_SIZE};
+    badge->fit_v = eng::Fit::CENTER;
+    auto* text = row->add<eng::VBox>(ACH_TEXT_SPACING);
+    text->pointer_filter = eng::PointerFilter::IGNORE;
+    text->expand_h = true;
+    text->fit_v = eng::Fit::CENTER;
+    eng::Label* name = left_label(text, game.t("ach_" + id), 26, got ? WHITE : ACH_LOCKED_COL, 6);
+    name->style.overflow = eng::TextOverflow::WRAP;
+    eng::Label* desc = left_label(text, game.t("achd_" + id), 19, ACH_DESC_COL, 4);
+    desc->style.overflow = eng::TextOverflow::WRAP;
+    eng::Label* share = _label(row, "", 17, SHARE_COL, 3);
+    share->set_name("share_" + id);
+    share->min_size.x = SHARE_MIN_W;
+    share->style.align = eng::HAlign::RIGHT;
+    share->style.overflow = eng::TextOverflow::WRAP;
+    share->fit_v = eng::Fit::CENTER;
+    shares.emplace_back(id, share);
+  }
+
+  if (!services_.net) return;
+  fill_shares(shares, *services_.net, game);
+  Net* net = services_.net;
+  Game* g = services_.game;
+  net->sync_ach([shares, net, g](bool, const eng::Json&) { fill_shares(shares, *net, *g); });
+}
+
+void HudPages::_rename_dialog(std::function<void()> after) {
+  open_name_dialog(services_, hooks_, std::move(after), name_label);
+}
+
+void HudPages::_on_achievement(const std::string& id) {
+  if (!services_.game) return;
+  if (services_.sfx) services_.sfx->play("found", -3, 1.2);
+  if (toasts) add_toast(toasts, *services_.game, id);
+  if (hooks_.menu_visible && hooks_.menu_visible() && hooks_.refresh_texts) hooks_.refresh_texts();
+  if (services_.net) services_.net->sync_ach();
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include "game/hud_toasts.h"
+
+#include "engine/core/tween.h"
+#include "game/badge.h"
+#include "game/game.h"
+#include "game/hud_style.h"
+
+namespace game {
+
+namespace {
+
+constexpr eng::Color TOAST_BG{0.2, 0.1, 0.04, 0.94};
+constexpr int TOAST_RADIUS = 22, TOAST_BORDER = 3;
+constexpr double TOAST_ROW_SPACING = 12, TOAST_TEXT_SPACING = -4;
+constexpr double TOAST_BADGE = 54;
+constexpr eng::Color TOAST_HEAD_COL{1, 0.8, 0.4};
+
+eng::Label* left_label(eng::Control* parent, const std::string& text, double size, eng::Color col,
+                       double outline) {
+  eng::Label* l = _label(parent, text, size, col, outline);
+  l->style.align = eng::HAlign::LEFT;
+  return l;
+}
+
+}  // namespace
+
+eng::VBox* make_toast_list(eng::Control* parent) {
+  auto* list = parent->add<eng::VBox>(TOAST_SPACING, "toasts");
+  list->pointer_filter = eng::PointerFilter::IGNORE;
+  place_toast_list(list, {});
+  return list;
+}
+
+void place_toast_list(eng::VBox* list, eng::Vec2 window) {
+  double y = window.x < window.y ? TOASTS_Y_PORTRAIT : TOASTS_Y_LANDSCAPE;
+  // Anchored to the window's width, so that the list follows it; its height is its content's.
+  list->set_anchors({0, 0, 1, 0}, {TOASTS_X, y}, {-TOASTS_X, y});
+}
+
+eng::Panel* add_toast(eng::VBox* list, const Game& game, const std::string& id) {
+  auto* toast =
+      list->add<eng::Panel>(_style(TOAST_BG, C_EDGE, TOAST_RADIUS, TOAST_BORDER), "toast");
+  toast->pointer_filter = eng::PointerFilter::IGNORE;
+  toast->fit_h = eng::Fit::CENTER;
+  auto* row = toast->add<eng::HBox>(TOAST_ROW_SPACING);
+  row->pointer_filter = eng::PointerFilter::IGNORE;
+  auto* badge = row->add<Badge>(true);
+  badge->min_size = {TOAST_BADGE, TOAST_BADGE};
+  badge->fit_v = eng::Fit::CENTER;
+  auto* text = row->add<eng::VBox>(TOAST_TEXT_SPACING);
+  text->pointer_filter = eng::PointerFilter::IGNORE;
+  text->fit_v = eng::Fit::CENTER;
+  left_label(text, game.t("ach_unlocked"), 18, TOAST_HEAD_COL, 5);
+  left_label(text, game.t("ach_" + id), 28, {1, 1, 1, 1}, 7);
+
+  toast->opacity = 0;
+  if (!toast->is_inside_tree()) return toast;
+  auto tw = toast->create_tween();
+  tw->set_process_mode(eng::ProcessMode::ALWAYS);  // toasts leave on time during a pause
+  tw->tween_value<double>([toast](double a) { toast->opacity = a; }, 0.0, 1.0, TOAST_FADE_IN);
+  tw->tween_interval(TOAST_STAY);
+  tw->tween_value<double>([toast](double a) { toast->opacity = a; }, 1.0, 0.0, TOAST_FADE_OUT);
+  tw->tween_callback([toast] { toast->queue_free(); });
+  return toast;
+}
+
+}  // namespace game
