@@ -57,4 +57,52 @@ size_t offset_of(std::string_view s, size_t index) {
   return i;
 }
 
+namespace {
+// In a block of case pairs the upper-case letter is at the even (or the odd) code point and
+// its lower-case partner follows it.
+bool pair_lower(uint32_t cp, uint32_t first, uint32_t last, bool upper_even) {
+  return cp >= first && cp <= last && ((cp & 1) == (upper_even ? 1u : 0u));
+}
+}  // namespace
+
+uint32_t to_upper(uint32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 32;
+  if (cp < 0x80) return cp;
+  if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)) return cp - 32;  // à..þ, not ÷
+  if (cp == 0xFF) return 0x178;                                  // ÿ → Ÿ
+  if (cp == 0xB5) return 0x39C;                                  // µ → Μ
+  if (cp == 0x131) return 'I';                                   // dotless ı
+  if (cp == 0x17F) return 'S';                                   // long ſ
+  if (pair_lower(cp, 0x100, 0x137, true) || pair_lower(cp, 0x139, 0x148, false) ||
+      pair_lower(cp, 0x14A, 0x177, true) || pair_lower(cp, 0x179, 0x17E, false) ||
+      pair_lower(cp, 0x1CD, 0x1DC, false) || pair_lower(cp, 0x1DE, 0x1EF, true) ||
+      pair_lower(cp, 0x200, 0x21F, true) || pair_lower(cp, 0x222, 0x233, true))
+    return cp - 1;
+  if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;  // а..я
+  if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;  // ѐ..џ (ё → Ё)
+  if (pair_lower(cp, 0x460, 0x481, true) || pair_lower(cp, 0x48A, 0x4BF, true) ||
+      pair_lower(cp, 0x4C1, 0x4CE, false) || pair_lower(cp, 0x4D0, 0x52F, true))
+    return cp - 1;
+  if (cp == 0x4CF) return 0x4C0;  // palochka
+  if (pair_lower(cp, 0x1E00, 0x1E95, true) || pair_lower(cp, 0x1EA0, 0x1EFF, true)) return cp - 1;
+  return cp;
+}
+
+std::string to_upper(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    uint32_t cp = next(s, i);
+    if (cp == 0xFFFD && s.substr(start, i - start) != "\xEF\xBF\xBD") {
+      out.append(s.substr(start, i - start));  // a broken byte passes through untouched
+    } else if (cp == 0xDF) {
+      out += "SS";
+    } else {
+      append(out, to_upper(cp));
+    }
+  }
+  return out;
+}
+
 }  // namespace eng::utf8

@@ -14,4 +14,10 @@ size_t length(std::string_view s);  // in code points
 // Byte offset of the code point with this index (the end for an index at or past the length).
 size_t offset_of(std::string_view s, size_t index);
 
+// The upper-case form of one code point for Latin (Basic, Latin-1, Extended-A and -B,
+// Extended Additional) and Cyrillic (with its supplement) letters; any other code point as it is.
+uint32_t to_upper(uint32_t codepoint);
+// Text in upper case by those rules (ß becomes SS); bytes that are not UTF-8 stay as they are.
+std::string to_upper(std::string_view s);
+
 }  // namespace eng::utf8
