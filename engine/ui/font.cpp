@@ -82,6 +82,7 @@ bool Font::has_glyph(uint32_t codepoint) const {
 }
 
 double Font::advance(uint32_t codepoint, uint32_t previous, double size) const {
+  if (utf8::is_invisible(codepoint)) return 0;
   int adv = 0, lsb = 0;
   stbtt_GetCodepointHMetrics(&impl_->info, int(codepoint), &adv, &lsb);
   if (previous) adv += stbtt_GetCodepointKernAdvance(&impl_->info, int(previous), int(codepoint));
@@ -93,6 +94,7 @@ double Font::measure(std::string_view s, double size) const {
   uint32_t prev = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = utf8::next(s, i);
+    if (utf8::is_invisible(cp)) continue;
     w += advance(cp, prev, size);
     prev = cp;
   }
@@ -135,13 +137,16 @@ void Font::grow_atlas() {
 }
 
 const Font::Glyph& Font::glyph(uint32_t codepoint) {
-  auto it = glyphs_.find(codepoint);
+  // Every character the font lacks shares its missing-glyph box: one atlas entry for them all,
+  // however many unknown characters a text brings.
+  const uint32_t key = has_glyph(codepoint) ? codepoint : MISSING_KEY;
+  auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf =
-      stbtt_GetCodepointSDF(&impl_->info, impl_->base_scale, int(codepoint), SDF_PADDING, 128,
-                            128.0f / SDF_PADDING, &w, &h, &xoff, &yoff);
+  const int index = key == MISSING_KEY ? 0 : stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+  unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->base_scale, index, SDF_PADDING, 128,
+                                         128.0f / SDF_PADDING, &w, &h, &xoff, &yoff);
   if (sdf && w > 0 && h > 0) {
     int x = 0, y = 0;
     bool placed = pack(w, h, x, y);
@@ -157,18 +162,20 @@ const Font::Glyph& Font::glyph(uint32_t codepoint) {
     }
   }
   if (sdf) stbtt_FreeSDF(sdf, nullptr);
-  return glyphs_.emplace(codepoint, g).first->second;
+  return glyphs_.emplace(key, g).first->second;
 }
 
 double Font::layout_text(std::string_view s, double size, Vec2 origin,
                          std::vector<GlyphQuad>& out) {
   // Render missing glyphs first: the atlas may grow, which changes every glyph's v.
-  for (size_t i = 0; i < s.size();) glyph(utf8::next(s, i));
+  for (size_t i = 0; i < s.size();)
+    if (uint32_t cp = utf8::next(s, i); !utf8::is_invisible(cp)) glyph(cp);
   double k = size / SDF_BASE_SIZE;
   double pen = origin.x;
   uint32_t prev = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = utf8::next(s, i);
+    if (utf8::is_invisible(cp)) continue;  // no width, and kerning joins its neighbours
     double plain = advance(cp, 0, size);
     if (prev) pen += advance(cp, prev, size) - plain;  // kerning
     const Glyph& g = glyph(cp);

@@ -67,7 +67,9 @@ class Font {
   // Appends one quad per visible glyph of a line of UTF-8 text, with the pen starting at
   // origin (on the baseline); returns the pen's x after the last character. Glyphs not in the
   // atlas are rendered into it (the atlas version then changes). Characters the font lacks
-  // draw as its missing-glyph box; spaces give no quad.
+  // draw as its missing-glyph box (all of them sharing one atlas entry); spaces and invisible
+  // characters (utf8::is_invisible) give no quad, and the latter no width: kerning goes on
+  // across them as if they were not there.
   double layout_text(std::string_view utf8, double size, Vec2 origin, std::vector<GlyphQuad>& out);
 
   // Pixels of the distance-field atlas: one byte per texel, row by row, width × height.
@@ -76,7 +78,7 @@ class Font {
   int atlas_height() const { return atlas_h_; }
   // Changes whenever glyphs are added (the atlas may also have grown taller).
   uint64_t atlas_version() const { return version_; }
-  size_t glyph_count() const { return glyphs_.size(); }
+  size_t glyph_count() const { return glyphs_.size(); }  // distinct glyphs in the atlas
 
   // Pixels of signed distance at this size per unit of atlas sample (see the top of this file).
   static double distance_range(double size);
@@ -90,6 +92,7 @@ class Font {
     double x_off = 0, y_off = 0;  // top left of the bitmap relative to the pen, at base size
   };
   struct Impl;
+  static constexpr uint32_t MISSING_KEY = 0xFFFFFFFF;  // beyond Unicode
 
   Font();
   const Glyph& glyph(uint32_t codepoint);

@@ -27,7 +27,7 @@ TextLine clip_line(const Font* font, std::string_view line, double size, double 
     if (w + adv > max_width + 1e-6) break;
     w += adv;
     out.text.append(line.substr(start, i - start));
-    prev = cp;
+    if (!utf8::is_invisible(cp)) prev = cp;
   }
   out.width = w;
   return out;

@@ -57,6 +57,22 @@ size_t offset_of(std::string_view s, size_t index) {
   return i;
 }
 
+bool is_invisible(uint32_t cp) {
+  struct Range {
+    uint32_t first, last;
+  };
+  static constexpr Range RANGES[] = {
+      {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},
+      {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+      {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},
+      {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+  };
+  for (const Range& r : RANGES)
+    if (cp >= r.first && cp <= r.last) return true;
+  return false;
+}
+
 namespace {
 // In a block of case pairs the upper-case letter is at the even (or the odd) code point and
 // its lower-case partner follows it.

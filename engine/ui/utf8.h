@@ -14,6 +14,11 @@ size_t length(std::string_view s);  // in code points
 // Byte offset of the code point with this index (the end for an index at or past the length).
 size_t offset_of(std::string_view s, size_t index);
 
+// Control characters and the invisible format characters (zero-width spaces and joiners,
+// direction marks and overrides, variation selectors, the byte order mark, the soft hyphen):
+// text draws nothing for them and gives them no width.
+bool is_invisible(uint32_t codepoint);
+
 // The upper-case form of one code point for Latin (Basic, Latin-1, Extended-A and -B,
 // Extended Additional) and Cyrillic (with its supplement) letters; any other code point as it is.
 uint32_t to_upper(uint32_t codepoint);

@@ -107,6 +107,45 @@ TEST(Font, AtlasGrowsWhenFull) {
     }
 }
 
+TEST(Font, CharactersTheFontLacksDrawAsOneSharedBox) {
+  auto font = Font::load(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
+  ASSERT_TRUE(font);
+  // A name from the leaderboard in a script the font does not cover.
+  const std::string name = "李小龍 王 👾";
+  std::vector<GlyphQuad> quads;
+  font->layout_text(" ", 26, {0, 0}, quads);
+  const size_t before = font->glyph_count();
+  double end = font->layout_text(name, 26, {0, 0}, quads);
+  ASSERT_EQ(quads.size(), 5u) << "every unknown character shows";
+  EXPECT_EQ(font->glyph_count(), before + 1) << "one atlas entry for all of them";
+  for (const GlyphQuad& q : quads) {
+    EXPECT_EQ(q.uv0, quads[0].uv0);
+    EXPECT_GT(q.p1.x - q.p0.x, 8);  // a box of real size, not a sliver
+    EXPECT_GT(q.p1.y - q.p0.y, 12);
+  }
+  EXPECT_NEAR(end, font->measure(name, 26), 1e-6) << "layout and measurement agree";
+  EXPECT_GT(quads[1].p0.x - quads[0].p0.x, 10) << "boxes advance, never stack";
+}
+
+TEST(Font, InvisibleCharactersTakeNoRoomAndDrawNothing) {
+  auto font = rubik();
+  ASSERT_TRUE(font);
+  // Zero-width space and joiner, direction marks and overrides, BOM, soft hyphen, controls.
+  const std::string hidden = "\u200B\u200D\u200E\u202E\u2066\uFEFF\u00AD\x01\x1B\u007F";
+  const std::string plain = "AV Wave";
+  std::string mixed;
+  for (char c : plain) mixed += std::string(1, c) + hidden;
+  EXPECT_NEAR(font->measure(mixed, 26), font->measure(plain, 26), 1e-6);
+  std::vector<GlyphQuad> quads;
+  font->layout_text(mixed, 26, {0, 0}, quads);
+  EXPECT_EQ(quads.size(), 6u);  // A V W a v e
+  std::vector<GlyphQuad> plain_quads;
+  font->layout_text(plain, 26, {0, 0}, plain_quads);
+  ASSERT_EQ(plain_quads.size(), quads.size());
+  for (size_t i = 0; i < quads.size(); ++i)
+    EXPECT_NEAR(quads[i].p0.x, plain_quads[i].p0.x, 1e-6) << "kerning goes on across them";
+}
+
 TEST(Utf8, DecodesEncodesAndSurvivesBrokenBytes) {
   std::string s;
   for (uint32_t cp : {0x41u, 0x416u, 0x2026u, 0x1F600u}) utf8::append(s, cp);
