@@ -17,6 +17,20 @@ Button::Button(std::string text_, std::string name)
   style_pressed.bg_color = style_normal.bg_color.darkened(0.15);
 }
 
+namespace {
+Color greyed(Color c) {
+  double grey = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+  return lerp(c, Color{grey, grey, grey, c.a}, 0.5);
+}
+}  // namespace
+
+StyleBox Button::disabled_style(const StyleBox& from) {
+  StyleBox s = from;
+  s.bg_color = greyed(from.bg_color);
+  s.border_color = greyed(from.border_color);
+  return s;
+}
+
 Button::State Button::state() const {
   if (disabled) return State::DISABLED;
   if (held_ && inside_) return State::PRESSED;
@@ -27,7 +41,9 @@ Button::State Button::state() const {
 const StyleBox& Button::current_style() const {
   switch (state()) {
     case State::DISABLED:
-      return style_disabled ? *style_disabled : style_normal;
+      if (style_disabled) return *style_disabled;
+      derived_disabled_ = disabled_style(style_normal);
+      return derived_disabled_;
     case State::PRESSED:
       return style_pressed;
     case State::HOVER:
@@ -43,21 +59,43 @@ Rect2 Button::text_box() const {
           {std::max(0.0, size.x - s.margin_size().x), std::max(0.0, size.y - s.margin_size().y)}};
 }
 
+double Button::widest_word() const {
+  const Font* font = effective_font().get();
+  double widest = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(" \n", start);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(
+        widest, text_width(font, std::string_view(text).substr(start, end - start), text_size()));
+    start = end + 1;
+  }
+  return widest;
+}
+
 Vec2 Button::content_min_size() const {
   const StyleBox& s = style_normal;
+  if (text.empty()) return s.margin_size();
+  // Wrapped text needs its width before its height: the width given, but no less than the
+  // widest word (so that words break only where they are wider than the button can grow).
   double inner_w = std::max(0.0, size.x - s.margin_size().x);
-  Vec2 t = text.empty()
-               ? Vec2{}
-               : block_.min_size(effective_font(), text, text_size(), text_style.overflow, inner_w);
+  bool wrap = text_style.overflow == TextOverflow::WRAP;
+  if (wrap) inner_w = std::max(inner_w, widest_word());
+  Vec2 t = block_.min_size(effective_font(), text, text_size(), text_style.overflow, inner_w);
+  if (wrap) t.x = widest_word();
   return t + s.margin_size();
 }
 
 void Button::draw(Painter& p) {
-  double faded = disabled && !style_disabled ? 0.55 : 1.0;
+  bool fade = disabled && !style_disabled;
   double o = p.opacity();
-  p.set_opacity(o * faded);
+  p.set_opacity(o * (fade ? DISABLED_FADE : 1.0));
   p.draw_style_box(current_style(), {{}, size});
-  if (!text.empty()) block_.draw(p, effective_font(), text, text_style, text_size(), text_box());
+  if (!text.empty()) {
+    TextStyle ts = text_style;
+    if (disabled && text_color_disabled) ts.color = *text_color_disabled;
+    block_.draw(p, effective_font(), text, ts, text_size(), text_box());
+  }
   p.set_opacity(o);
 }
 

@@ -2,6 +2,9 @@
 // A push button: a box style for each state (normal, under the pointer, pressed, disabled) and
 // a text. It is pressed by a click that starts and ends on it; it never takes the keyboard
 // focus and draws no focus frame.
+//
+// Text with TextOverflow::WRAP breaks at word boundaries to the width the button is given; the
+// button is then at least as wide as its widest word and as tall as its lines.
 #include <optional>
 
 #include "engine/ui/control.h"
@@ -16,8 +19,13 @@ class Button : public Control {
   std::string text;
   TextStyle text_style;  // centred by default
   StyleBox style_normal, style_hover, style_pressed;
-  std::optional<StyleBox> style_disabled;  // without one: the normal style, faded
+  // Without one: disabled_style(style_normal), and the whole button faded to DISABLED_FADE.
+  std::optional<StyleBox> style_disabled;
+  std::optional<Color> text_color_disabled;  // without one: the text colour, faded with the box
   bool disabled = false;
+  static constexpr double DISABLED_FADE = 0.6;
+  // A style that reads as switched off: its colours halfway to grey.
+  static StyleBox disabled_style(const StyleBox& from);
 
   Signal<> pressed;
 
@@ -40,7 +48,9 @@ class Button : public Control {
 
  private:
   Rect2 text_box() const;
+  double widest_word() const;
   TextBlock block_;
+  mutable StyleBox derived_disabled_;
   bool held_ = false;  // the pointer went down on the button and has not been released
   bool inside_ = false;
 };
