@@ -1,9 +1,9 @@
 #include "game/game.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/clock.h"
-#include "engine/io/config_file.h"
 #include "engine/io/user_data.h"
 #include "game/text.h"
 
@@ -42,6 +42,12 @@ Json counters_json(const Counters& counters) {
   Json out = Json::object();
   for (auto& [k, v] : counters) out[k] = v;
   return out;
+}
+
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
 std::string lower(std::string s) {
@@ -134,9 +140,10 @@ std::string Game::t(const std::string& text_key) const {
 
 void Game::load_save() {
   if (save_path.empty()) return;
-  auto file = ConfigFile::load(save_path);
-  if (!file) return;
-  const ConfigFile& f = *file;
+  if (auto file = ConfigFile::load(save_path)) read_profile(*file);
+}
+
+void Game::read_profile(const ConfigFile& f) {
   lang = read_text(f, "settings", "lang", lang);
   sound_on = read_bool(f, "settings", "sound", true);
   music_on = read_bool(f, "settings", "music", true);
@@ -165,6 +172,11 @@ void Game::load_save() {
 
 bool Game::save() {
   if (flag("autotest") || save_path.empty()) return false;
+  return profile_file().save(save_path);
+}
+
+ConfigFile Game::profile_file() const {
+  // Built from scratch in this order; nothing of the old file is carried over.
   ConfigFile f;
   f.set_value("settings", "lang", lang);
   f.set_value("settings", "sound", sound_on);
@@ -179,11 +191,11 @@ bool Game::save() {
   f.set_value("net", "pending", Json(pending));
   f.set_value("ach", "ids", counters_json(ach));
   f.set_value("run", "snapshot", run.is_object() ? run : Json::object());
-  return f.save(save_path);
+  return f;
 }
 
 bool Game::record(int64_t score, int64_t wave) {
-  games_played += 1;
+  games_played = saturating_add(games_played, 1);
   bool new_best = score > best_score;
   if (new_best) best_score = score;
   if (wave > best_wave) best_wave = wave;
@@ -217,7 +229,9 @@ std::vector<std::string> Game::ach_ids() const {
 }
 
 int64_t Game::add_total(const std::string& k, int64_t n) {
-  return totals[k] += n;
+  int64_t& counter = totals[k];
+  counter = saturating_add(counter, n);
+  return counter;
 }
 
 }  // namespace game

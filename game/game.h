@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/signal.h"
+#include "engine/io/config_file.h"
 #include "engine/io/json.h"
 #include "game/achievements.h"
 
@@ -76,7 +77,13 @@ class Game {
   // save_path. Returns whether the file was written (failures are otherwise silent).
   bool save();
 
+  // The two halves of load_save and save without the disk, for the loader's fuzz target:
+  // read_profile takes the fields from a parsed file, profile_file builds the file save writes.
+  void read_profile(const eng::ConfigFile& file);
+  eng::ConfigFile profile_file() const;
+
   // Counts a game over and keeps the records; true when the score beats the best strictly.
+  // Counts stop at the largest int64_t rather than wrap (a hand-edited file may start there).
   bool record(int64_t score, int64_t wave);
 
   // The application's version string ("1.0" when none is configured).
@@ -89,7 +96,8 @@ class Game {
   // The ids held, in the order they were stored.
   std::vector<std::string> ach_ids() const;
 
-  // Adds n to counter k (created at 0 when missing) and returns the new value.
+  // Adds n to counter k (created at 0 when missing) and returns the new value, held within
+  // int64_t instead of wrapping.
   int64_t add_total(const std::string& k, int64_t n = 1);
 
   // The seven lifetime counters, each 0.

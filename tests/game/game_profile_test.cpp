@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -85,6 +89,13 @@ class Profile : public ::testing::Test {
   std::string path() const { return dir_.file("tarvoline/tarvoline.cfg"); }
   void write_profile(const std::string& text) { ASSERT_TRUE(eng::write_file_atomic(path(), text)); }
   std::string file_text() const { return eng::read_file(path()).value_or("(no file)"); }
+  std::vector<std::string> profile_dir_entries() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(eng::parent_dir(path()), ec))
+      out.push_back(e.path().filename().string());
+    return out;
+  }
 
   std::unique_ptr<Game> start(std::vector<std::string> args = {},
                               std::string locale = "en_US.UTF-8") {
@@ -392,6 +403,7 @@ TEST_F(Profile, InterruptedSaveKeepsTheOldProfile) {
     EXPECT_FALSE(g->save()) << int(step);
     g->unlock("trapper");  // a failed save does not hold back the event
     EXPECT_EQ(file_text(), before) << int(step);
+    EXPECT_EQ(profile_dir_entries(), std::vector<std::string>{"tarvoline.cfg"}) << int(step);
     EXPECT_EQ(start()->best_score, 12345) << int(step);
   }
   eng::fail_atomic_writes_at(eng::WriteStep::NONE);
@@ -399,6 +411,72 @@ TEST_F(Profile, InterruptedSaveKeepsTheOldProfile) {
   ASSERT_TRUE(g->save());
   EXPECT_EQ(profile_of(*start()), profile_of(*g));
   EXPECT_EQ(start()->best_score, 12350);
+}
+
+// A hand-edited file may hold counts at the very top of the range: they stay there instead of
+// wrapping to negative numbers, and save and read back as they are.
+TEST_F(Profile, CountsAtTheTopOfTheRangeStayThere) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+  write_profile(
+      whole("[stats]\ngames = 9223372036854775807\nbest_score = 9223372036854775807\n"
+            "totals = {\"kills\":9223372036854775806,\"china\":-9223372036854775808}\n"));
+  auto g = start();
+  EXPECT_FALSE(g->record(MAX, 3));
+  EXPECT_EQ(g->games_played, MAX);
+  struct Case {
+    const char* counter;
+    int64_t n, want;
+  };
+  const Case cases[] = {
+      {"kills", 1, MAX},  {"kills", 1, MAX},  {"kills", -1, MAX - 1},
+      {"china", -1, MIN}, {"china", MAX, -1}, {"revives", MAX, MAX},
+  };
+  for (const Case& c : cases) EXPECT_EQ(g->add_total(c.counter, c.n), c.want) << c.counter;
+  ASSERT_TRUE(g->save());
+  EXPECT_EQ(profile_of(*start()), profile_of(*g));
+}
+
+// The real restart: one process plays a little and saves, the next one starts from the file.
+// Nothing but the file passes between them.
+TEST_F(Profile, AProfileSavedByOneProcessReadsBackInTheNext) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    auto g = start({"--lang=ru"});  // the option is written at the next save
+    g->sound_on = false;
+    g->key = "k-77";
+    g->pname = "Гроза Мышей";
+    g->pending.push_back(Json{{"score", 420}, {"wave", 4}, {"final", true}});
+    g->run = {{"wave", 4}, {"score", 420}, {"cheese", {{"hp", 12.75}, {"bites", Json::array()}}}};
+    g->add_total("kills", 12);
+    g->add_total("china");
+    g->unlock("first_squash");
+    g->unlock("double");
+    g->record(420, 4);
+    bool saved = g->save();
+    std::string profile = saved ? profile_of(*g).dump() : "";
+    ssize_t n = write(out[1], profile.data(), profile.size());
+    _exit(n == ssize_t(profile.size()) && saved ? 0 : 1);
+  }
+  close(out[1]);
+  std::string written;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) written.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  auto next = start();  // no options, another locale
+  Json want = Json::parse(written);
+  EXPECT_EQ(profile_of(*next), want);
+  EXPECT_EQ(next->lang, "ru");
+  EXPECT_EQ(next->ach_ids(), (std::vector<std::string>{"first_squash", "double"}));
+  EXPECT_EQ(next->t("play"), "ИГРАТЬ");
 }
 
 }  // namespace

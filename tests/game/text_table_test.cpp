@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/files.h"
 #include "game/game.h"
 #include "game/text.h"
 
@@ -124,21 +125,57 @@ TEST(TextFill, NeverFailsOnWrongArguments) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
-TEST(TextTable, CreditsNameWhatTheGameIsMadeOfInBothLanguages) {
+// The credits name the libraries the engine links, no more and no fewer: a library added to or
+// dropped from engine/CMakeLists.txt without the credits following fails here.
+TEST(TextTable, CreditsNameTheLibrariesTheEngineLinks) {
+  struct Library {
+    const char* link_name;  // as engine/CMakeLists.txt links it
+    const char* credited;   // as the credits name it
+  };
+  const Library libraries[] = {
+      {"PkgConfig::GLFW", "GLFW"},
+      {"PkgConfig::EPOXY", "libepoxy"},
+      {"TINYGLTF_INCLUDE_DIR", "tinygltf"},
+      {"STB_INCLUDE_DIR", "stb"},
+      {"PkgConfig::OPENAL", "OpenAL Soft"},
+      {"PkgConfig::VORBIS", "libvorbis"},
+      {"PkgConfig::MPG123", "libmpg123"},
+      {"PkgConfig::CURL", "libcurl"},
+      {"nlohmann_json::", "nlohmann/json"},
+      {"PkgConfig::SQLITE", "SQLite"},
+      {"HTTPLIB_INCLUDE_DIR", "cpp-httplib"},
+  };
+  auto cmake = eng::read_file(std::string(TARVOLINE_PROJECT_DIR) + "/engine/CMakeLists.txt");
+  ASSERT_TRUE(cmake);
+
+  // Every package the engine links has a row above.
+  for (size_t at = cmake->find("PkgConfig::"); at != std::string::npos;
+       at = cmake->find("PkgConfig::", at + 1)) {
+    size_t end = cmake->find_first_of(" \n)", at);
+    std::string linked = cmake->substr(at, end - at);
+    bool known = false;
+    for (const Library& lib : libraries) known = known || linked == lib.link_name;
+    EXPECT_TRUE(known) << linked << " is linked but has no credits name here";
+  }
+
   const game::TextRow* row = game::find_text("credits");
   ASSERT_NE(row, nullptr);
   for (const char* text : {row->en, row->ru}) {
     std::string s = text;
-    for (const char* lib : {"GLFW", "libepoxy", "tinygltf", "stb", "OpenAL Soft", "libvorbis",
-                            "libmpg123", "libcurl", "nlohmann/json", "SQLite", "cpp-httplib"})
-      EXPECT_NE(s.find(lib), std::string::npos) << lib << " in " << s;
-    // Three parts.
+    for (const Library& lib : libraries) {
+      bool linked = cmake->find(lib.link_name) != std::string::npos;
+      bool named = s.find(lib.credited) != std::string::npos;
+      EXPECT_EQ(named, linked) << lib.credited << " in: " << s;
+    }
+    // Engine and models · sound effects · music.
     size_t first = s.find(" · ");
     ASSERT_NE(first, std::string::npos);
     size_t second = s.find(" · ", first + 1);
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(s.find(" · ", second + 1), std::string::npos);
   }
+  EXPECT_NE(std::string(row->en).find("public domain"), std::string::npos);
+  EXPECT_NE(std::string(row->ru).find("общественное достояние"), std::string::npos);
 }
 
 }  // namespace
