@@ -24,6 +24,7 @@ namespace {
 
 // The page frame.
 constexpr double PAGE_MAX_W = 780, PAGE_SIDE = 24, PAGE_TOP = 14;
+constexpr double SCROLL_GUTTER = 14;  // the scroll area's room for its bar
 constexpr double PAGE_SPACING = 10, HEADER_SPACING = 12, CONTENT_SPACING = 8;
 constexpr eng::Vec2 BACK_MIN{130, 52};
 constexpr double PAGE_TITLE_SIZE = 40, PAGE_TITLE_OUTLINE = 12;
@@ -60,6 +61,7 @@ class LeaderList : public eng::VBox {
  public:
   LeaderList() : eng::VBox(LIST_SPACING, "leader_list") {}
   uint64_t latest = 0;
+  double row_width = 0;  // the room a row has inside the page
 };
 
 eng::Label* left_label(eng::Control* parent, const std::string& text, double size, eng::Color col,
@@ -90,7 +92,23 @@ eng::Color rank_color(const std::optional<int64_t>& rank) {
   return RANK_PLAIN;
 }
 
-void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game) {
+// A narrow window keeps a row inside the page by dropping its country, then its wave.
+void drop_columns_to_fit(eng::HBox* row, double width, eng::Label* country, eng::Label* wave) {
+  if (width <= 0) return;
+  auto needed = [&] {
+    double w = 2 * STYLE_MARGIN_X, n = 0;
+    row->for_each_child_control([&](eng::Control* c) {
+      if (!c->visible) return;
+      w += c->combined_min_size().x;
+      ++n;
+    });
+    return w + std::max(0.0, n - 1) * row->spacing;
+  };
+  for (eng::Label* l : {country, wave})
+    if (l && needed() > width) l->visible = false;
+}
+
+void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game, double width) {
   eng::Panel* panel = _row_panel(list, r.me);
   auto* row = panel->add<eng::HBox>(LEADER_ROW_SPACING);
   row->pointer_filter = eng::PointerFilter::IGNORE;
@@ -100,15 +118,18 @@ void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game) {
   eng::Label* name = left_label(row, r.name, 26, WHITE, 6);
   name->style.overflow = eng::TextOverflow::CLIP;
   name->expand_h = true;
-  if (!r.country.empty()) _label(row, r.country, 18, COUNTRY_COL, 3);
-  if (r.wave > 0) _label(row, fill(game.t("wave_short"), {r.wave}), 18, WAVE_COL, 4);
+  eng::Label* country = nullptr;
+  eng::Label* wave = nullptr;
+  if (!r.country.empty()) country = _label(row, r.country, 18, COUNTRY_COL, 3);
+  if (r.wave > 0) wave = _label(row, fill(game.t("wave_short"), {r.wave}), 18, WAVE_COL, 4);
   eng::Label* score = _label(row, r.score ? _fmt(*r.score) : std::string(), 28, SCORE_COL, 6);
   score->min_size.x = 130;
   score->style.align = eng::HAlign::RIGHT;
+  drop_columns_to_fit(row, width, country, wave);
 }
 
 // Empties the list and shows the reply in it.
-void fill_leaders(eng::Control* list, bool ok, const eng::Json& data, const Game& game) {
+void fill_leaders(LeaderList* list, bool ok, const eng::Json& data, const Game& game) {
   clear_children(list);
   if (!ok) {
     _label(list, game.t("offline"), 24, OFFLINE_COL, 5);
@@ -116,10 +137,10 @@ void fill_leaders(eng::Control* list, bool ok, const eng::Json& data, const Game
   }
   LeaderBoard board = read_leader_board(data);
   if (board.rows.empty()) _label(list, game.t("no_scores"), 24, NO_SCORES_COL, 5);
-  for (const LeaderRow& r : board.rows) _leader_row(list, r, game);
+  for (const LeaderRow& r : board.rows) _leader_row(list, r, game, list->row_width);
   if (board.me) {
     _label(list, "\xC2\xB7\xC2\xB7\xC2\xB7", 24, SEPARATOR_COL, 4);  // "···"
-    _leader_row(list, *board.me, game);
+    _leader_row(list, *board.me, game, list->row_width);
   }
   if (board.total > 0) _label(list, fill(game.t("players"), {board.total}), 18, TOTAL_COL, 3);
 }
@@ -247,7 +268,7 @@ void HudPages::show_leaders() {
       change);
   // The room the name may take: the page's content width less the button and the bar's gutter.
   eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
-  double content_w = std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - 14;
+  double content_w = std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - SCROLL_GUTTER;
   double name_w = std::max(0.0, content_w - CHANGE_MIN.x - NAME_ROW_SPACING);
   set_name_text(name, shown_name(game.pname), name_w);
   name_label = name;
@@ -264,8 +285,9 @@ void HudPages::show_leaders() {
   }
 
   // The period tabs.
-  auto* tabs = content->add<eng::HBox>(TAB_SPACING);
-  tabs->alignment = eng::Align::CENTER;
+  // A wrapping row, so that the tabs take two lines in a narrow window instead of widening it.
+  auto* tabs = content->add<eng::WrapRow>("tabs");
+  tabs->spacing = tabs->line_spacing = TAB_SPACING;
   tabs->pointer_filter = eng::PointerFilter::IGNORE;
   for (size_t i = 0; i < 3; ++i) {
     eng::Button* tab =
@@ -285,6 +307,7 @@ void HudPages::show_leaders() {
 
   auto* list = content->add<LeaderList>();
   list->pointer_filter = eng::PointerFilter::IGNORE;
+  list->row_width = content_w;
   leader_list = list;
   period = "all";
   load_leaders();
