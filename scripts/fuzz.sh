@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz with clang's libFuzzer and runs each for a share of a
-# bounded time (FUZZ_SECONDS, 60 in all by default), starting from its seed inputs. Prints one
-# line per target and exits non-zero when any of them crashed, leaked, tripped a sanitizer or
+# bounded time (FUZZ_SECONDS, 45 s in all by default: about a minute with the build), starting
+# from its seed inputs. Prints one line per target and exits non-zero when any of them crashed, leaked, tripped a sanitizer or
 # broke an invariant; the input that did it is kept in build/fuzz/artifacts/.
 #   FUZZ_SECONDS=600 scripts/fuzz.sh      a longer run
 #   scripts/fuzz.sh fuzz_profile          only the named targets
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-total_seconds=${FUZZ_SECONDS:-60}
+total_seconds=${FUZZ_SECONDS:-45}
 build=build/fuzz
 jobs=${FUZZ_BUILD_JOBS:-4}
 
@@ -17,11 +17,12 @@ if ! command -v clang++ >/dev/null; then
   exit 1
 fi
 
+mkdir -p "$build"
 cmake -S tests/fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build.configure.log" 2>&1 \
-  || { cat "$build.configure.log" >&2; echo "fuzz: configuring failed" >&2; exit 1; }
-cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 \
-  || { tail -40 "$build.build.log" >&2; echo "fuzz: building failed" >&2; exit 1; }
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$build/configure.log" 2>&1 \
+  || { cat "$build/configure.log" >&2; echo "fuzz: configuring failed" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 \
+  || { tail -40 "$build/build.log" >&2; echo "fuzz: building failed" >&2; exit 1; }
 
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets <"$build/targets.txt"; fi
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets" >&2; exit 1; }
