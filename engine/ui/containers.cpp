@@ -9,9 +9,8 @@ namespace eng {
 namespace {
 std::vector<Control*> visible_children(const Control& c) {
   std::vector<Control*> out;
-  c.for_each_child_control([&](Control* k) {
+  for (Control* k : c.child_controls())
     if (k->shown()) out.push_back(k);
-  });
   return out;
 }
 

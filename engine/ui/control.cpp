@@ -15,33 +15,59 @@ void Control::set_anchors(Anchors a, Vec2 offset_min, Vec2 offset_max) {
   offset_max_ = offset_max;
 }
 
+namespace {
+uint64_t current_pass = 0;  // 0: no layout pass running
+uint64_t last_pass = 0;
+}  // namespace
+
+void Control::set_layout_pass(uint64_t pass) {
+  current_pass = pass;
+}
+
+uint64_t Control::next_layout_pass() {
+  return ++last_pass;
+}
+
 Vec2 Control::combined_min_size() const {
+  // Within one pass the answer changes only with the control's own size (wrapped text needs
+  // more lines when narrower); what changes below it in the pass is asked for in the next one.
+  if (current_pass && min_pass_ == current_pass && min_for_size_ == size) return min_value_;
   Vec2 c = content_min_size();
-  return {std::max(c.x, min_size.x), std::max(c.y, min_size.y)};
+  Vec2 m{std::max(c.x, min_size.x), std::max(c.y, min_size.y)};
+  min_pass_ = current_pass;
+  min_for_size_ = size;
+  min_value_ = m;
+  return m;
+}
+
+const Control* Control::next_control_up() const {
+  if (Control* p = parent_control()) return p;
+  for (const Node* n = parent(); n; n = n->parent())
+    if (auto* c = dynamic_cast<const Control*>(n)) return c;
+  return nullptr;
 }
 
 std::shared_ptr<Font> Control::effective_font() const {
-  for (const Node* n = this; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->font) return c->font;
+  for (const Control* c = this; c; c = c->next_control_up())
+    if (c->font) return c->font;
   return nullptr;
 }
 
 double Control::effective_font_size() const {
-  for (const Node* n = this; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Control*>(n); c && c->font_size > 0) return c->font_size;
+  for (const Control* c = this; c; c = c->next_control_up())
+    if (c->font_size > 0) return c->font_size;
   return 16;
 }
 
 bool Control::visible_in_tree() const {
-  for (const Node* n = this; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Control*>(n); c && !c->shown()) return false;
+  for (const Control* c = this; c; c = c->next_control_up())
+    if (!c->shown()) return false;
   return true;
 }
 
 double Control::opacity_in_tree() const {
   double o = 1;
-  for (const Node* n = this; n; n = n->parent())
-    if (auto* c = dynamic_cast<const Control*>(n)) o *= c->opacity;
+  for (const Control* c = this; c; c = c->next_control_up()) o *= c->opacity;
   return o;
 }
 
@@ -53,13 +79,28 @@ bool Control::has_window_point(Vec2 p) const {
 }
 
 UiLayer* Control::layer() const {
-  for (Node* n = const_cast<Control*>(this); n; n = n->parent())
-    if (auto* l = dynamic_cast<UiLayer*>(n)) return l;
+  for (const Control* c = this; c; c = c->next_control_up())
+    if (UiLayer* l = const_cast<Control*>(c)->as_layer()) return l;
   return nullptr;
 }
 
-Control* Control::parent_control() const {
-  return dynamic_cast<Control*>(parent());
+const std::vector<Control*>& Control::child_controls() const {
+  ChildCache& k = children_cache_;
+  bool same = k.lives.size() == child_count();
+  for (size_t i = 0; same && i < child_count(); ++i) same = child(i)->life() == k.lives[i];
+  if (!same) {
+    k.lives.clear();
+    k.controls.clear();
+    for (size_t i = 0; i < child_count(); ++i) {
+      k.lives.push_back(child(i)->life());
+      if (auto* c = dynamic_cast<Control*>(child(i))) k.controls.push_back(c);
+    }
+  }
+  return k.controls;
+}
+
+void Control::parent_changed() {
+  parent_control_.control = dynamic_cast<Control*>(parent());
 }
 
 void Control::set_hovered(bool h) {

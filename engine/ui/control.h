@@ -3,9 +3,11 @@
 // the order of the tree (later children over earlier ones) by the UiLayer at the top of its
 // branch. Everything here is plain data read each frame: containers place their children during
 // the layer's layout pass, so changing a field needs no call to take effect.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
@@ -72,7 +74,12 @@ class Control : public Node {
   void set_rect(Rect2 r) { position = r.position, size = r.size; }
   Rect2 rect() const { return {position, size}; }
   // The size the control needs: min_size and what the content needs, whichever is larger.
+  // During a layout pass it is worked out once per control and size (containers ask for it
+  // many times over); outside one, every call works it out afresh.
   Vec2 combined_min_size() const;
+  // Marks the start (a fresh number) and the end (0) of a layout pass, for that reuse.
+  static void set_layout_pass(uint64_t pass);
+  static uint64_t next_layout_pass();
 
   // Effective text defaults, searched up the tree.
   std::shared_ptr<Font> effective_font() const;
@@ -94,9 +101,12 @@ class Control : public Node {
 
   // The layer this control is drawn by (null outside one).
   UiLayer* layer() const;
-  Control* parent_control() const;
+  Control* parent_control() const { return parent_control_.control; }
+  // The nearest control above this one, also across plain nodes in between.
+  const Control* next_control_up() const;
 
   // For subclasses and the layer:
+  virtual UiLayer* as_layer() { return nullptr; }
   virtual Vec2 content_min_size() const { return {}; }
   // Places the children; the default places anchored children by their anchors.
   virtual void arrange_children();
@@ -115,7 +125,11 @@ class Control : public Node {
 
   // Called by the layer's layout pass.
   void update_global(const Affine2& parent);
-  // Children that are controls, in order.
+  // Children that are controls, in order. The list is kept between calls and checked against
+  // the children each time (no casts unless they changed); it is valid until the children
+  // change, so nothing may add or remove children while walking it.
+  const std::vector<Control*>& child_controls() const;
+  // The same, safe against children added or removed by f.
   template <class F>
   void for_each_child_control(F&& f) const {
     for (size_t i = 0; i < child_count(); ++i)
@@ -129,6 +143,7 @@ class Control : public Node {
   }
   // Places a child in a slot according to its fit on both axes, at least at its minimum size.
   static void fit_into(Control* child, Rect2 slot);
+  void parent_changed() override;
 
  private:
   bool anchored_ = false;
@@ -136,6 +151,26 @@ class Control : public Node {
   Vec2 offset_min_, offset_max_;
   Affine2 global_;
   bool hovered_ = false;
+  // The parent as a control (null when it is none), kept up to date when the parent changes so
+  // that the walks up the tree (text defaults, clipping, the layer) need no casts. A copy starts
+  // with none: it is outside any tree until added.
+  struct ParentLink {
+    Control* control = nullptr;
+    ParentLink() = default;
+    ParentLink(const ParentLink&) {}
+    ParentLink& operator=(const ParentLink&) { return control = nullptr, *this; }
+  };
+  ParentLink parent_control_;
+  struct ChildCache {
+    std::vector<std::shared_ptr<NodeLife>> lives;  // held, so no new node can share one
+    std::vector<Control*> controls;
+    ChildCache() = default;
+    ChildCache(const ChildCache&) {}
+    ChildCache& operator=(const ChildCache&) { return lives.clear(), controls.clear(), *this; }
+  };
+  mutable ChildCache children_cache_;
+  mutable uint64_t min_pass_ = 0;
+  mutable Vec2 min_for_size_, min_value_;
 };
 
 // A plain coloured rectangle (dim layers, separators).

@@ -37,6 +37,8 @@ struct Font::Impl {
   std::vector<uint8_t> bytes;
   stbtt_fontinfo info{};
   float base_scale = 1;  // font units to atlas pixels
+  double em_scale = 1;   // font units to pixels at a size of 1
+  int ascent = 0, descent = 0, line_gap = 0;
   std::vector<std::unique_ptr<PackRegion>> regions;
 };
 
@@ -61,6 +63,8 @@ std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes) {
   im.bytes = std::move(bytes);
   if (!stbtt_InitFont(&im.info, im.bytes.data(), offset)) return nullptr;
   im.base_scale = stbtt_ScaleForMappingEmToPixels(&im.info, SDF_BASE_SIZE);
+  im.em_scale = stbtt_ScaleForMappingEmToPixels(&im.info, 1.0f);
+  stbtt_GetFontVMetrics(&im.info, &im.ascent, &im.descent, &im.line_gap);
   font->atlas_.assign(size_t(font->atlas_w_) * font->atlas_h_, 0);
   auto region = std::make_unique<PackRegion>();
   region->nodes.resize(font->atlas_w_);
@@ -71,22 +75,46 @@ std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes) {
 }
 
 FontMetrics Font::metrics(double size) const {
-  int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&impl_->info, &ascent, &descent, &gap);
-  double k = stbtt_ScaleForMappingEmToPixels(&impl_->info, float(size));
-  return {ascent * k, -descent * k, (ascent - descent + gap) * k};
+  const Impl& im = *impl_;
+  double k = im.em_scale * size;
+  return {im.ascent * k, -im.descent * k, (im.ascent - im.descent + im.line_gap) * k};
+}
+
+const Font::CharInfo& Font::char_info(uint32_t codepoint) const {
+  CharInfo* slot = nullptr;
+  if (codepoint < TABLE_CHARS) {
+    slot = &char_table_[codepoint];
+  } else {
+    slot = &chars_[codepoint];
+  }
+  if (!slot->known) {
+    slot->known = true;
+    slot->index = stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+    int lsb = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, slot->index, &slot->advance, &lsb);
+  }
+  return *slot;
+}
+
+int Font::kerning(int left, int right) const {
+  uint64_t key = (uint64_t(uint32_t(left)) << 32) | uint32_t(right);
+  auto it = kerning_.find(key);
+  if (it != kerning_.end()) return it->second;
+  int k = stbtt_GetGlyphKernAdvance(&impl_->info, left, right);
+  kerning_.emplace(key, k);
+  return k;
 }
 
 bool Font::has_glyph(uint32_t codepoint) const {
-  return stbtt_FindGlyphIndex(&impl_->info, int(codepoint)) != 0;
+  return char_info(codepoint).index != 0;
 }
 
 double Font::advance(uint32_t codepoint, uint32_t previous, double size) const {
   if (utf8::is_invisible(codepoint)) return 0;
-  int adv = 0, lsb = 0;
-  stbtt_GetCodepointHMetrics(&impl_->info, int(codepoint), &adv, &lsb);
-  if (previous) adv += stbtt_GetCodepointKernAdvance(&impl_->info, int(previous), int(codepoint));
-  return adv * stbtt_ScaleForMappingEmToPixels(&impl_->info, float(size));
+  const CharInfo& c = char_info(codepoint);
+  int adv = c.advance;
+  if (previous) adv += kerning(char_info(previous).index, c.index);
+  return adv * impl_->em_scale * size;
 }
 
 double Font::measure(std::string_view s, double size) const {
@@ -136,15 +164,14 @@ void Font::grow_atlas() {
   impl_->regions.push_back(std::move(region));
 }
 
-const Font::Glyph& Font::glyph(uint32_t codepoint) {
-  // Every character the font lacks shares its missing-glyph box: one atlas entry for them all,
-  // however many unknown characters a text brings.
-  const uint32_t key = has_glyph(codepoint) ? codepoint : MISSING_KEY;
-  auto it = glyphs_.find(key);
+// Every character the font lacks has glyph 0, the font's missing-glyph box: one atlas entry for
+// them all, however many unknown characters a text brings.
+const Font::Glyph& Font::glyph(int index) {
+  auto it = glyphs_.find(index);
   if (it != glyphs_.end()) return it->second;
   Glyph g;
   int w = 0, h = 0, xoff = 0, yoff = 0;
-  const int index = key == MISSING_KEY ? 0 : stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+  ++rendered_;
   unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->base_scale, index, SDF_PADDING, 128,
                                          128.0f / SDF_PADDING, &w, &h, &xoff, &yoff);
   if (sdf && w > 0 && h > 0) {
@@ -162,23 +189,23 @@ const Font::Glyph& Font::glyph(uint32_t codepoint) {
     }
   }
   if (sdf) stbtt_FreeSDF(sdf, nullptr);
-  return glyphs_.emplace(key, g).first->second;
+  return glyphs_.emplace(index, g).first->second;
 }
 
 double Font::layout_text(std::string_view s, double size, Vec2 origin,
                          std::vector<GlyphQuad>& out) {
   // Render missing glyphs first: the atlas may grow, which changes every glyph's v.
   for (size_t i = 0; i < s.size();)
-    if (uint32_t cp = utf8::next(s, i); !utf8::is_invisible(cp)) glyph(cp);
-  double k = size / SDF_BASE_SIZE;
+    if (uint32_t cp = utf8::next(s, i); !utf8::is_invisible(cp)) glyph(char_info(cp).index);
+  const double k = size / SDF_BASE_SIZE, units = impl_->em_scale * size;
   double pen = origin.x;
-  uint32_t prev = 0;
+  int prev = -1;  // glyph index of the previous visible character
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = utf8::next(s, i);
     if (utf8::is_invisible(cp)) continue;  // no width, and kerning joins its neighbours
-    double plain = advance(cp, 0, size);
-    if (prev) pen += advance(cp, prev, size) - plain;  // kerning
-    const Glyph& g = glyph(cp);
+    const CharInfo& c = char_info(cp);
+    if (prev >= 0) pen += kerning(prev, c.index) * units;
+    const Glyph& g = glyph(c.index);
     if (g.has_bitmap) {
       GlyphQuad q;
       q.p0 = {pen + g.x_off * k, origin.y + g.y_off * k};
@@ -188,8 +215,8 @@ double Font::layout_text(std::string_view s, double size, Vec2 origin,
       q.codepoint = cp;
       out.push_back(q);
     }
-    pen += plain;
-    prev = cp;
+    pen += c.advance * units;
+    prev = c.index;
   }
   return pen;
 }

@@ -78,7 +78,7 @@ class Font {
   int atlas_height() const { return atlas_h_; }
   // Changes whenever glyphs are added (the atlas may also have grown taller).
   uint64_t atlas_version() const { return version_; }
-  size_t glyph_count() const { return glyphs_.size(); }  // distinct glyphs in the atlas
+  size_t glyph_count() const { return rendered_; }  // distinct glyphs rendered so far
 
   // Pixels of signed distance at this size per unit of atlas sample (see the top of this file).
   static double distance_range(double size);
@@ -92,15 +92,28 @@ class Font {
     double x_off = 0, y_off = 0;  // top left of the bitmap relative to the pen, at base size
   };
   struct Impl;
-  static constexpr uint32_t MISSING_KEY = 0xFFFFFFFF;  // beyond Unicode
+  // What the font file says of one character, looked up once: its glyph (0 when the font
+  // lacks it) and advance in font units.
+  struct CharInfo {
+    int index = 0;
+    int advance = 0;
+    bool known = false;
+  };
+  static constexpr uint32_t TABLE_CHARS = 0x500;  // Latin and Cyrillic: looked up in a table
+  const CharInfo& char_info(uint32_t codepoint) const;
+  int kerning(int left_index, int right_index) const;
 
   Font();
-  const Glyph& glyph(uint32_t codepoint);
+  const Glyph& glyph(int index);
   bool pack(int w, int h, int& x, int& y);
   void grow_atlas();
 
   std::unique_ptr<Impl> impl_;
-  std::unordered_map<uint32_t, Glyph> glyphs_;
+  std::unordered_map<int, Glyph> glyphs_;  // by glyph index: characters the font lacks share 0
+  mutable std::vector<CharInfo> char_table_ = std::vector<CharInfo>(TABLE_CHARS);
+  mutable std::unordered_map<uint32_t, CharInfo> chars_;  // the rest
+  mutable std::unordered_map<uint64_t, int> kerning_;
+  size_t rendered_ = 0;
   std::vector<uint8_t> atlas_;
   int atlas_w_ = 1024, atlas_h_ = 512;
   uint64_t version_ = 1;

@@ -71,9 +71,9 @@ void Painter::begin(double pixel_scale) {
   vertices_.clear();
   batches_.clear();
   clips_.clear();
-  transform_ = {};
   opacity_ = 1;
   pixel_scale_ = pixel_scale > 0 ? pixel_scale : 1;
+  set_transform({});
 }
 
 void Painter::push_clip(const Rect2& r) {
@@ -84,9 +84,17 @@ void Painter::pop_clip() {
   if (!clips_.empty()) clips_.pop_back();
 }
 
-double Painter::aa() const {
-  double s = transform_.scale_factor() * pixel_scale_;
-  return s > 1e-9 ? 1.0 / s : 1.0;
+bool Painter::may_show(const Rect2& r) const {
+  if (clips_.empty()) return true;
+  const Rect2& c = clips_.back();
+  return r.position.x < c.end().x && r.position.y < c.end().y && r.end().x > c.position.x &&
+         r.end().y > c.position.y;
+}
+
+void Painter::set_transform(const Affine2& t) {
+  transform_ = t;
+  double scale = t.scale_factor() * pixel_scale_;
+  aa_ = scale > 1e-9 ? 1.0 / scale : 1.0;
 }
 
 PaintBatch& Painter::batch_for(const std::shared_ptr<Font>& font) {

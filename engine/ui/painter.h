@@ -41,13 +41,15 @@ class Painter {
   void begin(double pixel_scale = 1.0);
 
   // State set by the interface while it walks its controls.
-  void set_transform(const Affine2& t) { transform_ = t; }
+  void set_transform(const Affine2& t);
   const Affine2& transform() const { return transform_; }
   void set_opacity(double o) { opacity_ = o; }
   double opacity() const { return opacity_; }
   // Clips everything after to the intersection with this window rectangle until pop_clip.
   void push_clip(const Rect2& window_rect);
   void pop_clip();
+  // Whether anything drawn in this window rectangle could show through the current clip.
+  bool may_show(const Rect2& window_rect) const;
 
   // Drawing, in the current control's coordinates.
   void fill_rect(const Rect2& r, Color c);
@@ -72,7 +74,7 @@ class Painter {
   void box_quad(const Rect2& quad, Vec2 center, Color c, Color c2, const float params[4],
                 PaintMode mode);
   PaintBatch& batch_for(const std::shared_ptr<Font>& font);
-  double aa() const;
+  double aa() const { return aa_; }
 
   std::vector<UiVertex> vertices_;
   std::vector<PaintBatch> batches_;
@@ -81,6 +83,7 @@ class Painter {
   Affine2 transform_;
   double opacity_ = 1;
   double pixel_scale_ = 1;
+  double aa_ = 1;  // local pixels per output pixel under the current transform
 };
 
 // Triangles (as index triples) covering a simple polygon, by ear clipping.

@@ -10,6 +10,9 @@ namespace eng {
 
 namespace {
 constexpr double DRAG_HANDOVER_PX = 12;  // a finger moved this far is scrolling, not pressing
+// How far a control's drawing may reach beyond its rectangle (shadows, text outlines): a
+// control this far outside the clip (rows scrolled away) is not drawn at all.
+constexpr double DRAW_REACH_PX = 64;
 
 bool is_pointer(const InputEvent& e) {
   return e.type == InputType::POINTER_MOTION || e.type == InputType::POINTER_BUTTON ||
@@ -43,15 +46,16 @@ void UiLayer::set_viewport(const Viewport& vp) {
 void UiLayer::layout_control(Control* c, const Affine2& parent) {
   c->update_global(parent);
   c->arrange_children();
-  c->for_each_child_control([&](Control* k) {
+  for (Control* k : c->child_controls())
     if (k->shown()) layout_control(k, c->global_transform());
-  });
 }
 
 void UiLayer::layout_pass() {
   position = {};
   size = {viewport_.width, viewport_.height};
+  Control::set_layout_pass(Control::next_layout_pass());
   layout_control(this, Affine2{});
+  Control::set_layout_pass(0);
 }
 
 void UiLayer::layout() {
@@ -65,16 +69,18 @@ void UiLayer::paint_control(Painter& p, Control* c, double parent_opacity) {
   if (!c->shown()) return;
   double o = parent_opacity * c->opacity;
   if (o <= 0.001) return;
+  const bool shows = p.may_show(bounds(c->global_transform(), c->size).grown(DRAW_REACH_PX));
   p.set_transform(c->global_transform());
   p.set_opacity(o);
-  c->draw(p);
+  if (shows) c->draw(p);
   bool clip = c->clips_children();
   if (clip) p.push_clip(bounds(c->global_transform(), c->size));
-  c->for_each_child_control([&](Control* k) { paint_control(p, k, o); });
+  // Children are visited even when this control is out of sight: they may lie outside it.
+  for (Control* k : c->child_controls()) paint_control(p, k, o);
   if (clip) p.pop_clip();
   p.set_transform(c->global_transform());
   p.set_opacity(o);
-  c->draw_over(p);
+  if (shows) c->draw_over(p);
 }
 
 void UiLayer::paint(Painter& p) {
@@ -92,8 +98,8 @@ void UiLayer::draw(const Viewport& vp) {
 
 void UiLayer::collect_at(Control* c, Vec2 p, std::vector<Control*>& out) {
   if (!c->shown()) return;
-  for (size_t i = c->child_count(); i-- > 0;)
-    if (auto* k = dynamic_cast<Control*>(c->child(i))) collect_at(k, p, out);
+  const std::vector<Control*>& kids = c->child_controls();
+  for (size_t i = kids.size(); i-- > 0;) collect_at(kids[i], p, out);
   if (c->pointer_filter != PointerFilter::IGNORE && c->has_window_point(p)) out.push_back(c);
 }
 

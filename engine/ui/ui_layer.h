@@ -46,6 +46,7 @@ class UiLayer : public Control, public FrameLayer {
   // The controls under a window point, topmost first, that take part in pointer input.
   std::vector<Control*> controls_at(Vec2 window_point);
 
+  UiLayer* as_layer() override { return this; }
   double time() const { return time_; }
   void update(double dt) override;
 

@@ -58,6 +58,9 @@ size_t offset_of(std::string_view s, size_t index) {
 }
 
 bool is_invisible(uint32_t cp) {
+  // Most text is Latin or Cyrillic letters: answered before the table.
+  if (cp < 0x7F) return cp < 0x20;
+  if ((cp > 0xAD && cp < 0x34F) || (cp >= 0x400 && cp < 0x530)) return false;
   struct Range {
     uint32_t first, last;
   };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "ui_fixture.h"
 
 namespace eng::test {
@@ -224,6 +227,66 @@ TEST_F(Layout, WrappedTextInsideAScrollAreaGetsItsHeight) {
   ui.layout();
   EXPECT_GT(l->lines().size(), 3u);
   EXPECT_NEAR(area->max_scroll(), l->size.y - 100, 1e-6);
+}
+
+}  // namespace
+}  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// The page frame: a header row whose title takes the width left between a back button and a
+// balancing spacer, and a scroll area taking the height left under it, its list the full width.
+TEST_F(Layout, ChildrenTakeTheFreeWidthAndHeight) {
+  StyleBox style;
+  style.set_margins(18, 18, 10, 10);
+  auto* panel = ui.add<Panel>(style);
+  panel->set_rect({{10, 14}, {780, 572}});
+  auto* list = panel->add<VBox>(10);
+  auto* header = list->add<HBox>(12);
+  Control* back = box(header, {130, 52});
+  auto* title = header->add<Label>("Leaderboard");
+  title->style.align = HAlign::CENTER;
+  title->expand_h = true;
+  Control* spacer = box(header, {130, 0});
+  auto* area = list->add<ScrollArea>();
+  area->expand_v = true;
+  auto* rows = area->add<VBox>(8);
+  box(rows, {0, 40});
+  ui.layout();
+  EXPECT_EQ(header->size.x, 780 - 36);
+  EXPECT_EQ(title->position.x, 130 + 12);
+  EXPECT_EQ(title->size.x, 780 - 36 - 2 * 130 - 2 * 12);
+  EXPECT_EQ(spacer->position.x + spacer->size.x, header->size.x);
+  EXPECT_NEAR(title->global_transform().apply(title->size * 0.5).x, 10 + 780 / 2.0, 1e-9)
+      << "the title stands in the middle of the panel";
+  EXPECT_EQ(area->position.y, back->size.y + 10);
+  EXPECT_EQ(area->size.y, 572 - 20 - 52 - 10);
+  EXPECT_EQ(rows->size.x, area->size.x) << "a list that fits takes the full width";
+}
+
+// Only rows in sight are drawn: a long list costs little to paint, and a row half in sight is
+// still drawn.
+TEST_F(Layout, RowsScrolledOutOfSightAreNotDrawn) {
+  auto* area = ui.add<ScrollArea>();
+  area->set_rect({{0, 100}, {300, 200}});
+  auto* list = area->add<VBox>(0);
+  std::vector<ColorRect*> rows;
+  for (int i = 0; i < 200; ++i) {
+    rows.push_back(list->add<ColorRect>(Color{1, 0, 0, 1}));
+    rows.back()->min_size = {0, 50};
+    rows.back()->color.g = i / 1000.0f;  // tells the rows apart in the vertices
+  }
+  area->scroll = 1025;  // row 20 is half scrolled away, rows 21 to 24 show, 25 is half in
+  ui.layout();
+  Painter p;
+  ui.paint(p);
+  std::set<int> drawn;
+  for (const UiVertex& v : p.vertices())
+    if (v.mode == float(PaintMode::BOX) && v.color[0] > 0.99f)
+      drawn.insert(int(std::lround(v.color[1] * 1000)));
+  for (int i = 20; i <= 25; ++i) EXPECT_TRUE(drawn.count(i)) << "row " << i << " is in sight";
+  EXPECT_LT(drawn.size(), 12u) << "rows far out of sight were drawn";
 }
 
 }  // namespace
