@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/game.h"
 
 namespace {
@@ -62,6 +67,47 @@ TEST(GameOptions, LanguageFromTheLocale) {
       {"pl_PL", "en"},
   };
   for (const Case& c : cases) EXPECT_EQ(game::language_for_locale(c.locale), c.lang) << c.locale;
+}
+
+// The locale variables in the order the C library honours them: LC_ALL, then LC_MESSAGES (the
+// category of texts), then LANG; an empty one counts as unset.
+TEST(GameOptions, LocaleFromTheEnvironment) {
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  struct Case {
+    const char *all, *messages, *lang;  // nullptr: unset
+    const char* want;
+  };
+  const Case cases[] = {
+      {"uk_UA.UTF-8", "en_GB", "de_DE", "uk_UA.UTF-8"},
+      {nullptr, "ru_RU", "en_US", "ru_RU"},
+      {"", "", "be_BY", "be_BY"},
+      {nullptr, nullptr, "kk_KZ", "kk_KZ"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const char* values[] = {c.all, c.messages, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i])
+        setenv(names[i], values[i], 1);
+      else
+        unsetenv(names[i]);
+    }
+    EXPECT_EQ(game::environment_locale(), c.want);
+    Game g;
+    g.start({{}, "", "/nonexistent-folder/tarvoline.cfg"});
+    EXPECT_EQ(g.lang, game::language_for_locale(c.want)) << c.want;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }
 
 }  // namespace
