@@ -2,23 +2,51 @@
 // The interface layer: in-play readouts, menu, cards, game over, pause, pages, dialogs and
 // toasts, all built in code. It is an always-running interface layer; the game flow drives it
 // through these calls and the visibility of `over` and `cards_root`, and hears its events.
+//
+// The screens are split by file: hud.cpp (creation, stacking, arrangement, popup),
+// hud_frame.cpp (top bar, cheese bar, banner), hud_menu.cpp, hud_cards.cpp and hud_over.cpp
+// (game over and pause). The pages and toasts are HudPages (hud_pages.h).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/signal.h"
+#include "engine/core/tween.h"
 #include "engine/io/json.h"
 #include "engine/ui/button.h"
+#include "engine/ui/containers.h"
 #include "engine/ui/control.h"
+#include "engine/ui/label.h"
 #include "engine/ui/ui_layer.h"
 #include "game/services.h"
 #include "game/upgrade.h"
 
 namespace game {
 
+class Game;
+class HudPages;
+
+// What the cheese bar draws for a fill level, in the bar's own coordinates.
+struct BarPlan {
+  struct Hole {
+    eng::Vec2 center;
+    double radius = 0;
+  };
+  eng::Rect2 frame, inner;
+  bool has_fill = false;
+  eng::Rect2 fill;
+  eng::Color fill_color;
+  std::vector<Hole> holes;
+  std::string text;  // the percentage
+};
+BarPlan bar_plan(eng::Vec2 size, double hp_shown, double flash);
+
 class Hud : public eng::UiLayer {
  public:
-  explicit Hud(const Services& services);
+  // asset_root: the folder that holds assets/ (empty: the working folder).
+  explicit Hud(const Services& services, std::string asset_root = "");
+  ~Hud() override;
 
   // Events for the game flow.
   eng::Signal<> play_pressed, new_game_pressed, revive_pressed, menu_pressed;
@@ -44,6 +72,8 @@ class Hud : public eng::UiLayer {
   void close_page();
 
   void update(double dt) override;
+  void ready() override;
+  void set_viewport(const eng::Viewport& vp) override;
 
   // Reachable from the game flow and the tour.
   eng::Control* top = nullptr;
@@ -55,11 +85,83 @@ class Hud : public eng::UiLayer {
   eng::Button* revive_btn = nullptr;  // none when the game-over panel offers no revive
   double hp_shown = 1.0;
 
+  // The frame.
+  std::shared_ptr<eng::Font> font;
+  eng::Control* root = nullptr;
+  eng::Panel* readout_panel = nullptr;
+  eng::Label* wave_lbl = nullptr;
+  eng::Label* left_lbl = nullptr;
+  eng::DrawnControl* bar = nullptr;
+  eng::Label* score_lbl = nullptr;
+  eng::Button* pause_btn = nullptr;
+  eng::Label* banner = nullptr;
+  eng::Label* sub_banner = nullptr;
+  double hp_frac = 1.0;
+  double _hp_flash = 0.0;
+
+  // The menu.
+  eng::Control* menu = nullptr;
+  eng::Label* title_lbl = nullptr;
+  eng::Label* sub_lbl = nullptr;
+  eng::Label* cont_lbl = nullptr;
+  eng::Button* leaders_btn = nullptr;
+  eng::Button* ach_btn = nullptr;
+  eng::Label* best_lbl = nullptr;
+  eng::WrapRow* settings_row = nullptr;
+  eng::Button* lang_btn = nullptr;
+  eng::Button* sound_btn = nullptr;
+  eng::Button* music_btn = nullptr;
+  eng::Button* motion_btn = nullptr;
+  eng::Label* how_lbl = nullptr;
+  eng::Label* credits_lbl = nullptr;
+
+  // Cards and game over.
+  eng::Label* cards_title = nullptr;
+  eng::BoxContainer* cards_box = nullptr;
+  eng::VBox* over_box = nullptr;
+  eng::Label* over_rank_lbl = nullptr;  // none before the first game-over panel
+
+  // Pages, popup and toasts.
+  std::unique_ptr<HudPages> pages;
+  eng::Control* popup = nullptr;
+
+  // The building blocks the screens share.
+  eng::VBox* _popup(const std::string& title);
+  void close_popup();
+  void _confirm_new_game();
+  void _layout();
+  void _draw_bar(eng::Painter& p, eng::Vec2 size);
+
  private:
+  enum Toggle { LANG, SOUND, MUSIC, MOTION };  // the option buttons
+  Game& game() const { return *services_.game; }
+  void sound(const std::string& name, double db) const;
+  std::string tr(const std::string& key) const;
+
+  void build_top();
+  void build_banner();
+  void build_menu();
+  void build_option_buttons();
+  void build_cards_screen();
+  void build_over_screen();
+  void refresh_menu_texts();
+  void fill_pause_panel();
+  eng::Button* add_toggle(eng::Control* parent, double size, int which);
+  std::string toggle_text(int which) const;
+  void flip_toggle(int which);
+  void refresh_music() const;
+  void animate_banner_label(eng::Label* l, double dur);
+  // Hides a control at once and removes it at the end of the frame.
+  static void discard(eng::Control* c);
+  static void discard_children(eng::Control* c);
+
   Services services_;
-  eng::Control* menu_ = nullptr;
-  std::vector<eng::Button*> cards_;
-  double hp_frac_ = 1.0, hp_flash_ = 0.0;
+  eng::VBox* menu_list_ = nullptr;
+  eng::HBox* pages_row_ = nullptr;
+  std::vector<eng::Handle<eng::Button>> cards_;
+  std::shared_ptr<eng::Tween> score_tween_;
+  uint64_t banner_gen_ = 0;  // the newest banner's animation is the one applied
+  eng::Vec2 laid_out_for_;
 };
 
 }  // namespace game

@@ -30,7 +30,10 @@ eng::Label* _label(eng::Control* parent, std::string text, double size, eng::Col
 
 eng::Button* _button(eng::Control* parent, Sfx* sfx, std::string text, double size, eng::Color bg,
                      eng::Color bgh) {
-  auto* b = parent->add<eng::Button>(std::move(text));
+  return _dress_button(parent->add<eng::Button>(std::move(text)), sfx, size, bg, bgh);
+}
+
+eng::Button* _dress_button(eng::Button* b, Sfx* sfx, double size, eng::Color bg, eng::Color bgh) {
   b->text_style.size = size;
   b->text_style.color = BTN_TEXT_COL;
   b->text_style.align = eng::HAlign::CENTER;
@@ -62,6 +65,12 @@ eng::ColorRect* _dim(eng::Control* parent, double alpha, std::string name) {
 eng::Color blend(eng::Color a, eng::Color b, double f) {
   return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
           a.a + (b.a - a.a) * f};
+}
+
+eng::Color card_col(std::string_view id) {
+  for (const auto& c : CARD_COL)
+    if (id == c.id) return c.col;
+  return CARD_COL_DEFAULT;
 }
 
 namespace {

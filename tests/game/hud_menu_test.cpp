@@ -1,0 +1,191 @@
+// The menu: which rows show for the profile, the option buttons, the achievements count and
+// the question before a saved run is thrown away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/game/hud_fixture.h"
+
+namespace game::hud_test {
+namespace {
+
+TEST_F(HudTest, MenuRowsFollowTheSavedRunTheRecordAndTheLanguage) {
+  struct Case {
+    bool saved;
+    int64_t best;
+    const char* lang;
+    const char* play;
+    const char* lang_btn;
+  };
+  const Case cases[] = {
+      {false, 0, "en", "PLAY", "Русский"},   {true, 0, "en", "CONTINUE", "Русский"},
+      {false, 900, "en", "PLAY", "Русский"}, {true, 900, "ru", "ПРОДОЛЖИТЬ", "English"},
+      {false, 0, "ru", "ИГРАТЬ", "English"}, {true, 900, "de", "CONTINUE", "Русский"},
+  };
+  for (const Case& c : cases) {
+    std::string what =
+        std::string(c.lang) + (c.saved ? " saved" : " no run") + " best " + std::to_string(c.best);
+    profile.lang = c.lang;
+    profile.best_score = c.best;
+    profile.best_wave = 6;
+    profile.run = c.saved ? eng::Json{{"wave", 7}, {"score", 5230}} : eng::Json::object();
+    Hud& h = start();
+    EXPECT_EQ(h.play_btn->text, c.play) << what;
+    EXPECT_EQ(h.lang_btn->text, c.lang_btn) << what;
+    EXPECT_EQ(h.cont_lbl->visible, c.saved) << what;
+    EXPECT_EQ(h.new_btn->visible, c.saved) << what;
+    EXPECT_EQ(h.how_lbl->visible, !c.saved) << what;
+    EXPECT_EQ(h.best_lbl->visible, c.best > 0) << what;
+    if (c.saved && std::string(c.lang) != "ru") EXPECT_EQ(h.cont_lbl->text, "wave 7 · 5230 points");
+    if (c.best > 0 && std::string(c.lang) != "ru")
+      EXPECT_EQ(h.best_lbl->text, "Best: 900  ·  wave 6");
+  }
+}
+
+TEST_F(HudTest, ShowingTheMenuRefreshesItForARunSavedMeanwhile) {
+  Hud& h = start();
+  h.show_menu(false);
+  EXPECT_TRUE(h.top->visible);
+  EXPECT_FALSE(h.menu->visible);
+  profile.run = {{"wave", 3}, {"score", 80}};
+  h.show_menu(true);
+  EXPECT_FALSE(h.top->visible);
+  EXPECT_EQ(h.play_btn->text, "CONTINUE");
+  EXPECT_TRUE(h.new_btn->visible);
+}
+
+TEST_F(HudTest, OptionButtonsFlipSaveAndSound) {
+  use_save_file();
+  Hud& h = start();
+  int changed = 0;
+  h.settings_changed.connect([&] { ++changed; });
+
+  struct Case {
+    eng::Button* Hud::*btn;
+    bool Game::*flag;  // null: the language
+    const char* text_after;
+  };
+  const Case cases[] = {
+      {&Hud::motion_btn, &Game::cam_motion, "Camera: still"},
+      {&Hud::music_btn, &Game::music_on, "Music: off"},
+      {&Hud::sound_btn, &Game::sound_on, "Sound: off"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(save_file);
+    bool before = profile.*c.flag;
+    hush();
+    EXPECT_TRUE(click(h.*c.btn));
+    EXPECT_EQ(profile.*c.flag, !before) << c.text_after;
+    EXPECT_EQ((h.*c.btn)->text, c.text_after);
+    EXPECT_TRUE(std::filesystem::exists(save_file)) << c.text_after << ": not saved";
+    // Switching sound off is silent; the others play the toggle.
+    std::vector<Played> want;
+    if (profile.sound_on) want = {{"toggle", -6}};
+    EXPECT_EQ(playing(), want) << c.text_after;
+  }
+  // Sound back on: the toggle is heard.
+  hush();
+  click(h.sound_btn);
+  EXPECT_EQ(playing(), (std::vector<Played>{{"toggle", -6}}));
+  EXPECT_EQ(changed, 0);
+
+  // The saved file holds the flipped options.
+  Game reread;
+  reread.save_path = save_file;
+  reread.load_save();
+  EXPECT_FALSE(reread.cam_motion);
+  EXPECT_FALSE(reread.music_on);
+  EXPECT_TRUE(reread.sound_on);
+}
+
+TEST_F(HudTest, AnUnknownLanguageShowsEnglishAndTheButtonSwitchesToRussian) {
+  profile.lang = "de";
+  Hud& h = start();
+  int changed = 0;
+  h.settings_changed.connect([&] { ++changed; });
+  EXPECT_EQ(h.title_lbl->text, "TARVOLINE");
+  click(h.lang_btn);
+  EXPECT_EQ(profile.lang, "ru");
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(h.title_lbl->text, "ТАРВОЛИНА");
+  EXPECT_EQ(h.lang_btn->text, "English");
+  EXPECT_EQ(h.sound_btn->text, "Звук: вкл");
+  click(h.lang_btn);
+  EXPECT_EQ(profile.lang, "en");
+  EXPECT_EQ(h.play_btn->text, "PLAY");
+  EXPECT_EQ(changed, 2);
+}
+
+TEST_F(HudTest, AchievementsCountHeldIdsOnlyAndUpdateAtOnce) {
+  profile.ach["double"] = 0;
+  profile.ach["not_an_achievement"] = 0;
+  profile.ach["wave50"] = 0;
+  Hud& h = start();
+  EXPECT_EQ(h.ach_btn->text, "Achievements  2/31");
+  profile.unlock("first_squash");
+  EXPECT_EQ(h.ach_btn->text, "Achievements  3/31");
+}
+
+TEST_F(HudTest, MenuButtonsRaiseTheirEventsWithTheirSounds) {
+  Hud& h = start();
+  int play = 0;
+  h.play_pressed.connect([&] { ++play; });
+  hush();
+  press(h.play_btn);
+  EXPECT_EQ(play, 1);
+  EXPECT_EQ(playing(), (std::vector<Played>{{"hover", -16}, {"confirm", -4}}));
+}
+
+TEST_F(HudTest, NewGameAsksFirstAndCancelKeepsTheRun) {
+  profile.run = {{"wave", 9}, {"score", 700}};
+  Hud& h = start();
+  int fresh = 0;
+  h.new_game_pressed.connect([&] { ++fresh; });
+
+  hush();
+  click(h.new_btn);
+  step();
+  EXPECT_EQ(playing(), (std::vector<Played>{{"click", -6}}));
+  ASSERT_TRUE(h.popup->visible);
+  auto texts = label_texts(h.popup);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "New game");
+  EXPECT_EQ(texts[1], "Start over? The current run (wave 9) will be lost.");
+  auto buttons = visible_of<eng::Button>(h.popup);
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0]->text, "START OVER");
+  EXPECT_EQ(buttons[1]->text, "Cancel");
+
+  hush();
+  click(buttons[1]);
+  step();
+  EXPECT_FALSE(h.popup->visible);
+  EXPECT_EQ(fresh, 0);
+  EXPECT_TRUE(playing().empty());
+  EXPECT_TRUE(h.menu->visible);
+
+  // Asking twice leaves one question; yes starts over once.
+  click(h.new_btn);
+  h._confirm_new_game();
+  step();
+  buttons = visible_of<eng::Button>(h.popup);
+  ASSERT_EQ(buttons.size(), 2u);
+  hush();
+  click(buttons[0]);
+  EXPECT_EQ(fresh, 1);
+  EXPECT_FALSE(h.popup->visible);
+  EXPECT_EQ(playing(), (std::vector<Played>{{"confirm", -4}}));
+}
+
+TEST_F(HudTest, ARunThatBeginsClosesTheQuestion) {
+  profile.run = {{"wave", 2}, {"score", 10}};
+  Hud& h = start();
+  h._confirm_new_game();
+  h.show_menu(false);
+  step();
+  EXPECT_FALSE(h.popup->visible);
+  EXPECT_TRUE(visible_of<eng::Button>(h.popup).empty());
+}
+
+}  // namespace
+}  // namespace game::hud_test

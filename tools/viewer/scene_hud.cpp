@@ -1,0 +1,137 @@
+// The interface layer over the kitchen, one scene per screen: hud-play, hud-menu,
+// hud-menu-saved, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in memory
+// only (it has no file), and the score service is the offline one.
+#include <cstdio>
+#include <string>
+
+#include "engine/app/app.h"
+#include "engine/core/task.h"
+#include "engine/gfx/camera.h"
+#include "game/ads.h"
+#include "game/game.h"
+#include "game/hud.h"
+#include "game/net.h"
+#include "game/services.h"
+#include "game/text.h"
+#include "game/world.h"
+#include "tools/viewer/viewer_scene.h"
+
+namespace {
+
+struct HudStage {
+  game::Game game;
+  game::OfflineNet net;
+  game::Ads ads;
+  game::Services services;
+  game::Hud* hud = nullptr;
+};
+
+HudStage* g_hud = nullptr;
+
+// The kitchen as the game frames it, a profile with some records, and the layer on top.
+void build_stage(viewer::ViewerContext& ctx, bool saved_run) {
+  delete g_hud;
+  g_hud = new HudStage;
+  ctx.default_lighting = false;
+  auto* world = ctx.root->add<game::World>();
+  if (world->build()) {
+    world->camera->set_viewport_size(ctx.size);
+    world->fit_camera();
+    world->camera->current = true;
+    ctx.camera->current = false;
+  } else {
+    std::fprintf(stderr, "%s\n", world->build_error.c_str());
+  }
+
+  game::Game& g = g_hud->game;
+  g.lang = ctx.lang;
+  g.best_score = 18450;
+  g.best_wave = 12;
+  for (const char* id : {"first_squash", "double", "wave5"}) g.ach[id] = 0;
+  if (saved_run) g.run = {{"wave", 7}, {"score", 5230}, {"cards", false}};
+  g_hud->services = {&g, nullptr, &g_hud->net, &g_hud->ads};
+
+  g_hud->hud = ctx.root->add<game::Hud>(g_hud->services);
+  if (ctx.app) ctx.app->add_layer(g_hud->hud);
+}
+
+void build_menu(viewer::ViewerContext& ctx) {
+  build_stage(ctx, false);
+}
+void build_saved(viewer::ViewerContext& ctx) {
+  build_stage(ctx, true);
+}
+
+eng::Task shoot_after(viewer::ViewerContext& ctx, double seconds, std::string name) {
+  co_await eng::wait_seconds(seconds);
+  ctx.shot(name);
+  co_await eng::wait_frames(1);  // the frame is saved before the script changes anything
+}
+
+eng::Task menu_script(viewer::ViewerContext& ctx) {
+  g_hud->hud->show_menu(true);
+  co_await shoot_after(ctx, 0.6, "menu");
+}
+
+eng::Task play_script(viewer::ViewerContext& ctx) {
+  game::Hud* h = g_hud->hud;
+  h->show_menu(false);
+  h->set_wave(3, 12);
+  h->set_score(12450);
+  h->set_hp(0.62);
+  h->hp_shown = 0.62;
+  h->show_banner(game::fill(g_hud->game.t("wave_big"), {5}), g_hud->game.t("boss_wave"), 1.1);
+  co_await shoot_after(ctx, 0.45, "play_banner");
+  // The cheese low and being eaten: red-orange and flashing.
+  h->set_hp(0.2);
+  h->hp_shown = 0.2;
+  co_await eng::wait_seconds(0.1);
+  h->set_hp(0.19);
+  co_await shoot_after(ctx, 0.02, "play_low");
+}
+
+eng::Task cards_script(viewer::ViewerContext& ctx) {
+  game::Hud* h = g_hud->hud;
+  h->show_menu(false);
+  h->set_wave(4, 0);
+  h->set_score(3120);
+  h->show_cards({{"big", 0}, {"trap", 3}, {"shock", 1}});
+  co_await shoot_after(ctx, 0.5, "cards");
+}
+
+eng::Task over_script(viewer::ViewerContext& ctx) {
+  game::Hud* h = g_hud->hud;
+  h->show_menu(false);
+  h->show_over(18450, 12, true, "ad", eng::Json{{"day", {{"rank", 3}}}, {"all", {{"rank", 41}}}});
+  co_await shoot_after(ctx, 0.6, "over_revive");
+  h->show_over(2210, 4, false, "", eng::Json::object());
+  co_await shoot_after(ctx, 0.6, "over_plain");
+}
+
+eng::Task pause_script(viewer::ViewerContext& ctx) {
+  game::Hud* h = g_hud->hud;
+  h->show_menu(false);
+  h->set_wave(6, 9);
+  h->set_score(7400);
+  h->set_hp(0.48);
+  h->hp_shown = 0.48;
+  h->show_pause(true);
+  co_await shoot_after(ctx, 0.3, "pause");
+}
+
+eng::Task confirm_script(viewer::ViewerContext& ctx) {
+  game::Hud* h = g_hud->hud;
+  h->show_menu(true);
+  h->_confirm_new_game();
+  co_await shoot_after(ctx, 0.4, "confirm");
+}
+
+}  // namespace
+
+VIEWER_SCENE("hud-menu", build_menu, menu_script);
+VIEWER_SCENE("hud-menu-saved", build_saved, menu_script);
+VIEWER_SCENE("hud-play", build_menu, play_script);
+VIEWER_SCENE("hud-cards", build_menu, cards_script);
+VIEWER_SCENE("hud-over", build_menu, over_script);
+VIEWER_SCENE("hud-pause", build_menu, pause_script);
+VIEWER_SCENE("hud-confirm", build_saved, confirm_script);
