@@ -12,32 +12,14 @@
 #include "engine/io/config_file.h"
 #include "engine/io/files.h"
 #include "game/game.h"
+#include "tests/game/game_profile_json.h"
 #include "tests/io/temp_dir.h"
 
 namespace {
 
 using eng::Json;
 using game::Game;
-
-// Every profile field of a Game, for comparing whole profiles at once.
-Json profile_of(const Game& g) {
-  Json totals = Json::object(), ach = Json::object();
-  for (auto& [k, v] : g.totals) totals[k] = v;
-  for (auto& [k, v] : g.ach) ach[k] = v;
-  return {{"lang", g.lang},
-          {"sound_on", g.sound_on},
-          {"music_on", g.music_on},
-          {"cam_motion", g.cam_motion},
-          {"best_score", g.best_score},
-          {"best_wave", g.best_wave},
-          {"games_played", g.games_played},
-          {"key", g.key},
-          {"pname", g.pname},
-          {"pending", Json(g.pending)},
-          {"ach", ach},
-          {"totals", totals},
-          {"run", g.run}};
-}
+using game_test::profile_of;
 
 // The profile of a fresh Game with some fields changed.
 Json defaults_with(const Json& changes, const char* lang = "en") {
