@@ -108,7 +108,7 @@ NameDialog open_name_dialog(const Services& services, const PageHooks& hooks,
   eng::VBox* list = hooks.popup(game.t("your_name"));
   if (!list) return d;
 
-  auto* field = list->add<eng::TextField>();
+  auto* field = list->add<eng::TextField>("", "name_field");
   field->max_length = NAME_MAX_CHARS;
   field->set_text(name_for_field(game.pname));
   field->min_size = FIELD_MIN;
@@ -119,13 +119,16 @@ NameDialog open_name_dialog(const Services& services, const PageHooks& hooks,
   field->style_focused = _style(FIELD_BG, FIELD_FOCUS_EDGE, FIELD_RADIUS, FIELD_BORDER);
 
   eng::Label* error = _label(list, "", 20, ERROR_COL, 5);
+  error->set_name("name_error");
 
   auto* row = list->add<eng::HBox>(BUTTON_SPACING);
   row->alignment = eng::Align::CENTER;
   row->pointer_filter = eng::PointerFilter::IGNORE;
   eng::Button* save = _button(row, services.sfx, game.t("save"), 26);
+  save->set_name("save_btn");
   save->min_size = {200, 60};
   eng::Button* cancel = _button(row, services.sfx, game.t("cancel"), 22, SECONDARY, SECONDARY_H);
+  cancel->set_name("cancel_btn");
   cancel->min_size = {160, 60};
 
   d.field = field;
