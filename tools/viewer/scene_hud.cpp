@@ -102,6 +102,10 @@ eng::Task cards_script(viewer::ViewerContext& ctx) {
 eng::Task over_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
   h->show_menu(false);
+  h->set_wave(12, 4);
+  h->set_score(18450);
+  h->set_hp(0);
+  h->hp_shown = 0;
   h->show_over(18450, 12, true, "ad", eng::Json{{"day", {{"rank", 3}}}, {"all", {{"rank", 41}}}});
   co_await shoot_after(ctx, 0.6, "over_revive");
   h->show_over(2210, 4, false, "", eng::Json::object());
