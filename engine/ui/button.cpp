@@ -78,9 +78,10 @@ Vec2 Button::content_min_size() const {
   if (text.empty()) return s.margin_size();
   // Wrapped text needs its width before its height: the width given, but no less than the
   // widest word (so that words break only where they are wider than the button can grow).
+  // Until the button has a width it counts as one line, as labels do.
   double inner_w = std::max(0.0, size.x - s.margin_size().x);
   bool wrap = text_style.overflow == TextOverflow::WRAP;
-  if (wrap) inner_w = std::max(inner_w, widest_word());
+  if (wrap && size.x > 0) inner_w = std::max(inner_w, widest_word());
   Vec2 t = block_.min_size(effective_font(), text, text_size(), text_style.overflow, inner_w);
   if (wrap) t.x = widest_word();
   return t + s.margin_size();

@@ -1,6 +1,7 @@
 #include "engine/ui/containers.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/ui/ui_layer.h"
 
@@ -86,7 +87,11 @@ Vec2 WrapRow::content_min_size() const {
   std::vector<Control*> items;
   double widest = 0;
   for (Control* c : visible_children(*this)) widest = std::max(widest, c->combined_min_size().x);
-  auto lines = break_lines(std::max(size.x, std::max(min_size.x, widest)), items);
+  // Until it has been given a width the row counts as one line, like wrapped text: measured at
+  // its widest item's width it would ask for a column of lines that no parent takes back.
+  double width = size.x > 0 || min_size.x > 0 ? std::max(size.x, std::max(min_size.x, widest))
+                                              : std::numeric_limits<double>::infinity();
+  auto lines = break_lines(width, items);
   double h = 0;
   for (const Line& l : lines) h += l.height;
   if (!lines.empty()) h += line_spacing * double(lines.size() - 1);

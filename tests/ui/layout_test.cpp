@@ -291,3 +291,28 @@ TEST_F(Layout, RowsScrolledOutOfSightAreNotDrawn) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+// Before their first layout wrapping rows and wrapped buttons have no width yet; measured as a
+// column of lines then, they would make a panel placed by hand grow for good.
+TEST_F(Layout, APanelPlacedByHandKeepsItsSizeAroundWrappingContent) {
+  auto* panel = ui.add<Panel>();
+  panel->set_rect({{20, 20}, {760, 150}});
+  auto* list = panel->add<VBox>(10);
+  auto* options = list->add<WrapRow>();
+  options->spacing = 12;
+  for (int i = 0; i < 4; ++i) box(options, {170, 52});
+  auto* revive = list->add<Button>("WATCH AN AD — GET THE CHEESE BACK");
+  revive->text_style.overflow = TextOverflow::WRAP;
+  ui.layout();
+  EXPECT_EQ(panel->size, Vec2(760, 150));
+  EXPECT_EQ(options->size.y, 52) << "four options fit on one line";
+  const double lh = game_font()->metrics(26).line_height;
+  EXPECT_NEAR(revive->size.y, lh + revive->style_normal.margin_size().y, 1e-6)
+      << "the text fits on one line across the panel";
+}
+
+}  // namespace
+}  // namespace eng::test

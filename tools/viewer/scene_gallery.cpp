@@ -1,8 +1,10 @@
 // The interface gallery: every control of the 2D toolkit in the game's look (warm panels with
 // gold borders, round outlined text, soft shadows): a top bar with a drawn cheese bar, a panel
-// with a title, wrapped text, primary and secondary buttons, a text field, and a scrolling list
-// of rows with drawn badges, in English and Russian. The panel sits at a fixed place so that a
-// test can find its border in the shots.
+// with a title, wrapped text, primary, secondary and disabled buttons, a button with wrapped
+// text, an upper-cased card heading, a text field, and a scrolling list of rows with drawn
+// badges, in English and Russian, with a name the font cannot show (boxes). The panel's place
+// follows from the window size alone (gallery_panel_rect), so that a test can find its border
+// in the shots.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/utf8.h"
 #include "tools/viewer/viewer_scene.h"
 
 namespace {
@@ -106,7 +109,8 @@ void draw_cheese_bar(eng::Painter& p, Vec2 size, double f, const std::shared_ptr
   eng::StyleBox fs = style({0.2, 0.1, 0.05, 0.85}, {1, 0.9, 0.6}, 14, 3);
   p.draw_style_box(fs, frame);
   eng::Rect2 inner{frame.position + Vec2{6, 6}, frame.size - Vec2{12, 12}};
-  Color fill = eng::lerp(Color{1.0, 0.82, 0.25}, Color{1, 0.4, 0.25}, eng::clamp((0.35 - f) / 0.35, 0, 1));
+  Color fill =
+      eng::lerp(Color{1.0, 0.82, 0.25}, Color{1, 0.4, 0.25}, eng::clamp((0.35 - f) / 0.35, 0, 1));
   eng::StyleBox fb;
   fb.bg_color = fill;
   fb.corner_radius = 8;
@@ -122,10 +126,12 @@ void draw_cheese_bar(eng::Painter& p, Vec2 size, double f, const std::shared_ptr
   char pct[16];
   std::snprintf(pct, sizeof pct, "%d%%", int(std::ceil(f * 100)));
   double tw = font ? font->measure(pct, 22) : 0;
-  p.draw_text(font, {frame.position.x + (frame.size.x - tw) / 2, frame.position.y + 0.72 * frame.size.y},
+  p.draw_text(font,
+              {frame.position.x + (frame.size.x - tw) / 2, frame.position.y + 0.72 * frame.size.y},
               pct, 22, C_TEXT, 6, OUTLINE);
   double s = 0.9 * h;
-  std::vector<Vec2> wedge = {{2, 0.78 * s}, {0.95 * s, 0.78 * s}, {0.95 * s, 0.34 * s}, {0.3 * s, 0.12 * s}};
+  std::vector<Vec2> wedge = {
+      {2, 0.78 * s}, {0.95 * s, 0.78 * s}, {0.95 * s, 0.34 * s}, {0.3 * s, 0.12 * s}};
   p.fill_polygon(wedge, {1.0, 0.8, 0.25});
   p.draw_polyline(wedge, {0.45, 0.25, 0.05}, 3, true);
   p.fill_circle({0.45 * s, 0.55 * s}, 0.08 * s, {0.85, 0.6, 0.1});
@@ -133,7 +139,7 @@ void draw_cheese_bar(eng::Painter& p, Vec2 size, double f, const std::shared_ptr
   p.fill_circle({0.68 * s, 0.68 * s}, 0.05 * s, {0.85, 0.6, 0.1});
 }
 
-void build_top_bar(eng::Control* root, double width) {
+void build_top_bar(eng::Control* root, double width, double height) {
   auto* top = root->add<eng::Control>("top");
   top->pointer_filter = eng::PointerFilter::IGNORE;
   top->set_rect({{0, 0}, {width, 70}});
@@ -143,8 +149,9 @@ void build_top_bar(eng::Control* root, double width) {
   label(list, "Wave 12", 26)->style.align = eng::HAlign::LEFT;
   label(list, "mice: 37", 18, {1, 0.85, 0.6}, 6)->style.align = eng::HAlign::LEFT;
   auto* bar = top->add<eng::DrawnControl>("bar");
-  double bw = eng::clamp(0.3 * width, 240, 420);
-  bar->set_rect({{(width - bw) / 2, 12}, {bw, 50}});
+  bool portrait = width < height;
+  double bw = eng::clamp((portrait ? 0.42 : 0.3) * width, 240, 420);
+  bar->set_rect({{(width - bw) / 2, portrait ? 84.0 : 12.0}, {bw, 50}});
   bar->on_draw = [bar](eng::Painter& p, Vec2 size) {
     draw_cheese_bar(p, size, 0.62, bar->effective_font());
   };
@@ -202,8 +209,50 @@ void build_rows(eng::VBox* list) {
   }
 }
 
+// Leaderboard rows: rank, a name cut off at its width, country and score; one name is in a
+// script the font lacks and shows as boxes.
+void build_leader_rows(eng::VBox* list) {
+  struct Leader {
+    const char* rank;
+    const char* name;
+    const char* country;
+    const char* score;
+    bool me;
+  } leaders[] = {
+      {"1", "Сырный Барон Мышеловкин-Тапочкин", "RU", "250 000", false},
+      {"2", "李小龍", "CN", "198 410", false},
+      {"47", "You", "", "12 480", true},
+  };
+  const Color rank_colour[] = {{1, 0.82, 0.2}, {0.85, 0.88, 0.95}, {1, 1, 1, 0.85}};
+  int k = 0;
+  for (const Leader& r : leaders) {
+    eng::StyleBox rs = style(r.me ? Color{0.45, 0.25, 0.06, 0.92} : Color{0.15, 0.08, 0.03, 0.75},
+                             r.me ? C_EDGE : Color{1, 1, 1, 0.1}, 16, 2);
+    rs.margin_top = rs.margin_bottom = 6;
+    rs.shadow_color = {0, 0, 0, 0};
+    auto* row = list->add<eng::Panel>(rs)->add<eng::HBox>(12);
+    label(row, r.rank, 28, rank_colour[k++], 6)->min_size = {56, 0};
+    auto* name = label(row, r.name, 26, {1, 1, 1}, 6);
+    name->style.align = eng::HAlign::LEFT;
+    name->style.overflow = eng::TextOverflow::CLIP;
+    name->expand_h = true;
+    if (*r.country) label(row, r.country, 18, {1, 1, 1, 0.55}, 3);
+    auto* score = label(row, r.score, 28, {1, 0.9, 0.5}, 6);
+    score->min_size = {130, 0};
+    score->style.align = eng::HAlign::RIGHT;
+  }
+}
+
+// Where the gallery's panel lies in a window of this size (the gallery test knows it too).
+eng::Rect2 gallery_panel_rect(Vec2 window) {
+  double w = std::min(window.x - 24, 760.0);
+  double top = window.x < window.y ? 150 : 96;
+  return {{(window.x - w) / 2, top}, {w, window.y - top - 44}};
+}
+
 void build(viewer::ViewerContext& ctx) {
   const double W = ctx.size.x, H = ctx.size.y;
+  const bool portrait = W < H;
   auto* layer = ctx.root->add<GalleryLayer>(ctx.app);
   layer->font = eng::Font::load(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
   layer->font_size = 26;
@@ -224,22 +273,23 @@ void build(viewer::ViewerContext& ctx) {
     p.draw_style_box(glow, {{size.x * 0.7, size.y * 0.1}, {300, 300}});
   };
 
-  build_top_bar(layer, W);
+  build_top_bar(layer, W, H);
 
-  // The panel: 760 px wide, centred, from 96 px below the top to 20 px above the bottom.
   auto* main = panel(layer);
-  main->set_rect({{(W - 760) / 2, 96}, {760, H - 116}});
-  auto* list = main->add<eng::VBox>(12);
-  auto* title = label(list, "TARVOLINE", 64, {1.0, 0.85, 0.25}, 18);
-  title->pivot = {380, 40};
+  main->set_name("panel");
+  main->set_rect(gallery_panel_rect(ctx.size));
+  auto* list = main->add<eng::VBox>(10);
+  auto* title = label(list, "TARVOLINE", portrait ? 64 : 92, {1.0, 0.85, 0.25}, 22);
+  title->set_name("title");
   auto* sub = label(list,
                     "Mice hop over the rim of the table and run for the cheese. Slam the slipper "
                     "on them — squash several at once to multiply the points!",
                     22, C_TEXT, 8);
   sub->style.overflow = eng::TextOverflow::WRAP;
 
-  auto* buttons = list->add<eng::HBox>(12);
-  buttons->alignment = eng::Align::CENTER;
+  auto* buttons = list->add<eng::WrapRow>();
+  buttons->spacing = 12;
+  buttons->line_spacing = 10;
   button(buttons, "PLAY", 34)->min_size = {200, 64};
   auto* leaders = button(buttons, "Leaderboard", 22, {0.55, 0.8, 1.0}, {0.7, 0.88, 1.0});
   leaders->min_size = {0, 64};
@@ -249,11 +299,28 @@ void build(viewer::ViewerContext& ctx) {
   off->min_size = {0, 64};
   off->disabled = true;
 
+  // The revive offer (text wrapped inside the button) beside an upgrade card's heading.
+  auto* offers = list->add<eng::WrapRow>();
+  offers->spacing = 16;
+  offers->line_spacing = 10;
+  auto* revive =
+      button(offers, "WATCH AN AD — GET THE CHEESE BACK", 24, {0.35, 0.8, 0.35}, {0.5, 0.9, 0.45});
+  revive->text_style.overflow = eng::TextOverflow::WRAP;
+  revive->min_size = {320, 78};
+  revive->set_name("revive");
+  auto* card = button(offers, "", 24, {1.0, 0.93, 0.75}, {1, 0.97, 0.85});
+  card->style_normal = style({1.0, 0.94, 0.78}, {0.6, 0.35, 0.95}, 22, 5);
+  card->min_size = {300, 78};
+  auto* heading = label(card, eng::utf8::to_upper("ударная волна"), 30,
+                        Color{0.6, 0.35, 0.95}.lightened(0.15), 9);
+  heading->style.overflow = eng::TextOverflow::WRAP;
+  heading->set_anchors({0, 0, 1, 1}, {14, 12}, {-14, -12});
+
   auto* name_row = list->add<eng::HBox>(12);
   name_row->alignment = eng::Align::CENTER;
   label(name_row, "Your name:", 24, GOLD, 8)->fit_v = eng::Fit::CENTER;
   auto* field = name_row->add<eng::TextField>("Сырный Кот", "name");
-  field->min_size = {360, 56};
+  field->min_size = {portrait ? 300.0 : 360.0, 56};
   field->max_length = 18;
   field->text_style.size = 28;
   field->text_style.color = C_TEXT;
@@ -265,9 +332,17 @@ void build(viewer::ViewerContext& ctx) {
   auto* scroll = list->add<eng::ScrollArea>("rows");
   scroll->expand_v = true;
   auto* rows = scroll->add<eng::VBox>(8);
+  build_leader_rows(rows);
   build_rows(rows);
 
-  // The title wobbles, as on the menu.
+  // The credits strip along the bottom, in the smallest text the game uses.
+  auto* credits = label(layer, "Made with our own little engine · sounds CC BY 4.0 · music № 5 ×2",
+                        16, {1, 0.95, 0.85, 0.8}, 5);
+  credits->set_anchors({0, 1, 1, 1}, {0, -34}, {0, -8});
+
+  // The title wobbles, as on the menu, about its centre.
+  layer->layout();
+  title->pivot = title->size * 0.5;
   auto tw = title->create_tween();
   if (tw) {
     tw->set_loops(0);
