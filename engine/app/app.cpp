@@ -28,25 +28,44 @@ Key map_key(int k) {
   if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return Key('0' + (k - GLFW_KEY_0));
   if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) return Key(int(Key::F1) + (k - GLFW_KEY_F1));
   switch (k) {
-    case GLFW_KEY_SPACE: return Key::SPACE;
-    case GLFW_KEY_ESCAPE: return Key::ESCAPE;
-    case GLFW_KEY_ENTER: return Key::ENTER;
-    case GLFW_KEY_KP_ENTER: return Key::ENTER;
-    case GLFW_KEY_TAB: return Key::TAB;
-    case GLFW_KEY_BACKSPACE: return Key::BACKSPACE;
-    case GLFW_KEY_DELETE: return Key::DELETE;
-    case GLFW_KEY_LEFT: return Key::LEFT;
-    case GLFW_KEY_RIGHT: return Key::RIGHT;
-    case GLFW_KEY_UP: return Key::UP;
-    case GLFW_KEY_DOWN: return Key::DOWN;
-    case GLFW_KEY_HOME: return Key::HOME;
-    case GLFW_KEY_END: return Key::END;
-    case GLFW_KEY_MINUS: return Key('-');
-    case GLFW_KEY_EQUAL: return Key('=');
-    case GLFW_KEY_COMMA: return Key(',');
-    case GLFW_KEY_PERIOD: return Key('.');
-    case GLFW_KEY_SLASH: return Key('/');
-    default: return Key::UNKNOWN;
+    case GLFW_KEY_SPACE:
+      return Key::SPACE;
+    case GLFW_KEY_ESCAPE:
+      return Key::ESCAPE;
+    case GLFW_KEY_ENTER:
+      return Key::ENTER;
+    case GLFW_KEY_KP_ENTER:
+      return Key::ENTER;
+    case GLFW_KEY_TAB:
+      return Key::TAB;
+    case GLFW_KEY_BACKSPACE:
+      return Key::BACKSPACE;
+    case GLFW_KEY_DELETE:
+      return Key::DELETE;
+    case GLFW_KEY_LEFT:
+      return Key::LEFT;
+    case GLFW_KEY_RIGHT:
+      return Key::RIGHT;
+    case GLFW_KEY_UP:
+      return Key::UP;
+    case GLFW_KEY_DOWN:
+      return Key::DOWN;
+    case GLFW_KEY_HOME:
+      return Key::HOME;
+    case GLFW_KEY_END:
+      return Key::END;
+    case GLFW_KEY_MINUS:
+      return Key('-');
+    case GLFW_KEY_EQUAL:
+      return Key('=');
+    case GLFW_KEY_COMMA:
+      return Key(',');
+    case GLFW_KEY_PERIOD:
+      return Key('.');
+    case GLFW_KEY_SLASH:
+      return Key('/');
+    default:
+      return Key::UNKNOWN;
   }
 }
 
@@ -139,9 +158,15 @@ App::~App() {
   if (current_app == this) current_app = nullptr;
 }
 
-App* App::current() { return current_app; }
-bool App::headless() const { return headless_; }
-Renderer* App::renderer() { return renderer_.get(); }
+App* App::current() {
+  return current_app;
+}
+bool App::headless() const {
+  return headless_;
+}
+Renderer* App::renderer() {
+  return renderer_.get();
+}
 
 bool App::open(const AppConfig& config) {
   config_ = config;
@@ -158,6 +183,7 @@ bool App::open(const AppConfig& config) {
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, config.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, config.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, 0);  // the scene is multisampled off screen
   GLFWwindow* w =
       glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
@@ -228,7 +254,9 @@ void App::inject(const InputEvent& e) {
   tree_.deliver_unhandled_input(e);
 }
 
-void App::sync_cameras() { set_camera_viewports(&tree_.root(), {viewport_.width, viewport_.height}); }
+void App::sync_cameras() {
+  set_camera_viewports(&tree_.root(), {viewport_.width, viewport_.height});
+}
 
 void App::measure(double dt) {
   last_dt_ = dt;
@@ -254,6 +282,10 @@ void App::frame(double dt) {
   sync_cameras();
   tree_.step(dt);
   if (!window_) return;
+  if (config_.draw_only_captures && window_->captures.empty()) {
+    if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
+    return;
+  }
 
   renderer_->render(tree_.root(), viewport_, tree_.time());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -21,7 +21,11 @@ struct AppConfig {
   bool headless = false;
   bool resizable = true;
   bool vsync = true;
-  int msaa = 4;
+  bool visible = true;  // false: a hidden window (tests, benchmarks)
+  // Draws only the frames that are captured (scripted shots under software GL): the tree
+  // still steps every frame, nothing else is drawn or presented.
+  bool draw_only_captures = false;
+  int msaa = 1;  // 1: edges are smoothed in the final pass instead
 };
 
 // Parses "WxH" (e.g. "1280x720"); false when malformed or not positive.

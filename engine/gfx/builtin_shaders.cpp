@@ -37,8 +37,12 @@ out vec4 v_color;
 out vec2 v_uv;
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-  mat3 normal_matrix = transpose(inverse(mat3(model)));
-  vec3 n = normalize(normal_matrix * a_normal);
+  // The cofactor matrix turns normals like the inverse transpose does, up to a scale that the
+  // normalisation removes, at a fraction of the cost (software GL shades vertices on one thread).
+  vec3 c0 = a_model0.xyz, c1 = a_model1.xyz, c2 = a_model2.xyz;
+  mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  float flip = dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0;
+  vec3 n = normalize(cofactor * a_normal) * flip;
   vec4 wp = model * vec4(a_position, 1.0);
   wp.xyz += n * u_grow;
   v_world_pos = wp.xyz;
@@ -312,7 +316,9 @@ uniform sampler2D u_scene;
 uniform sampler2D u_glow;
 uniform vec4 u_tone;   // x: exposure, y: 1 for AgX, z: glow intensity (0 = off), w: glow blend
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
-uniform vec2 u_scene_texel;
+uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv, z: 1 to smooth edges
+uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
+uniform float TIME;
 
 // AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back.
 vec3 agx(vec3 c) {
@@ -340,8 +346,44 @@ vec3 linear_to_srgb(vec3 c) {
   return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
 
+// Perceived brightness of an HDR colour, compressed so edges against highlights still count.
+float edge_luma(vec3 c) {
+  float y = dot(c, vec3(0.2126, 0.7152, 0.0722)) * u_tone.x;
+  return sqrt(y / (1.0 + y));
+}
+
+// Edge smoothing on the scene: where the brightness changes sharply, blend along the edge's
+// direction (four bilinear taps find the edge, two or four more blend along it).
+vec3 scene_color(vec2 uv) {
+  vec3 m = texture(u_scene, uv).rgb;
+  if (u_scene_texel.z < 0.5) return m;
+  vec2 t = u_scene_texel.xy;
+  float nw = edge_luma(texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb);
+  float ne = edge_luma(texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb);
+  float sw = edge_luma(texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb);
+  float se = edge_luma(texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb);
+  float lm = edge_luma(m);
+  float lo = min(lm, min(min(nw, ne), min(sw, se)));
+  float hi = max(lm, max(max(nw, ne), max(sw, se)));
+  if (hi - lo < max(0.03, hi * 0.063)) return m;
+  vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+  float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+  float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * rcp_min, vec2(-6.0), vec2(6.0)) * t;
+  vec3 a = 0.5 * (texture(u_scene, uv - dir * (1.0 / 6.0)).rgb +
+                  texture(u_scene, uv + dir * (1.0 / 6.0)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
+                             texture(u_scene, uv + dir * 0.5).rgb);
+  float lb = edge_luma(b);
+  return (lb < lo || lb > hi) ? a : b;
+}
+
+#ifndef APPLY_OVERLAYS
+#define APPLY_OVERLAYS(d)
+#endif
+
 void main() {
-  vec3 hdr = texture(u_scene, v_uv).rgb * u_tone.x;
+  vec3 hdr = scene_color(v_uv) * u_tone.x;
   vec3 glow = vec3(0.0);
   if (u_tone.z > 0.0) glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
   int blend = int(u_tone.w + 0.5);
@@ -360,6 +402,9 @@ void main() {
   d = mix(vec3(0.5), d, u_grade.y);
   float l = dot(d, vec3(0.2126, 0.7152, 0.0722));
   d = mix(vec3(l), d, u_grade.x);
+  d = clamp(d, 0.0, 1.0);
+  // Full-window overlays, blended over the encoded colour as if drawn after this pass.
+  APPLY_OVERLAYS(d);
   // A little noise against banding in soft gradients.
   float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
   d += (n - 0.5) / 255.0;
@@ -403,6 +448,13 @@ void main() {
   if (a <= 0.002) discard;
   o_color = vec4(u_color.rgb, u_color.a * a);
 }
+)";
+
+const char* const COPY_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_source;
+void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
 )";
 
 const char* const CLEAR_FRAGMENT = R"(

@@ -3,8 +3,8 @@
 // goes first, so each builds in both dialects).
 namespace eng::shaders {
 
-extern const char* const FRAME_BLOCK;    // per-frame uniform block shared by the lit passes
-extern const char* const LIT_VERTEX;     // instanced mesh vertices
+extern const char* const FRAME_BLOCK;        // per-frame uniform block shared by the lit passes
+extern const char* const LIT_VERTEX;         // instanced mesh vertices
 extern const char* const LIT_FRAGMENT_HEAD;  // inputs, SurfaceData, helpers; then a surface()
 extern const char* const LIT_FRAGMENT_MAIN;  // lighting, after the surface function
 extern const char* const STANDARD_SURFACE;   // the standard material's surface function
@@ -20,6 +20,7 @@ extern const char* const OVERLAY_HEAD;        // before a game overlay file
 extern const char* const OVERLAY_MAIN;
 extern const char* const LABEL_VERTEX;
 extern const char* const LABEL_FRAGMENT;
+extern const char* const COPY_FRAGMENT;   // one texture tap per pixel (the fill-rate unit)
 extern const char* const CLEAR_FRAGMENT;  // plain colour (used by tests of the dialects)
 
 }  // namespace eng::shaders

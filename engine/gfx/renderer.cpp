@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,10 +126,14 @@ struct Scene {
 void collect(Node* n, Scene& s) {
   if (auto* n3 = dynamic_cast<Node3D*>(n)) {
     if (!n3->visible()) return;
-    if (auto* m = dynamic_cast<MeshInstance*>(n)) s.meshes.push_back(m);
-    else if (auto* d = dynamic_cast<DirectionalLight*>(n)) s.dir_lights.push_back(d);
-    else if (auto* p = dynamic_cast<PointLight*>(n)) s.point_lights.push_back(p);
-    else if (auto* l = dynamic_cast<Label3D*>(n)) s.labels.push_back(l);
+    if (auto* m = dynamic_cast<MeshInstance*>(n))
+      s.meshes.push_back(m);
+    else if (auto* d = dynamic_cast<DirectionalLight*>(n))
+      s.dir_lights.push_back(d);
+    else if (auto* p = dynamic_cast<PointLight*>(n))
+      s.point_lights.push_back(p);
+    else if (auto* l = dynamic_cast<Label3D*>(n))
+      s.labels.push_back(l);
   } else if (auto* e = dynamic_cast<Environment*>(n)) {
     if (!s.environment) s.environment = e;
   } else if (auto* o = dynamic_cast<FullscreenOverlay*>(n)) {
@@ -151,12 +156,13 @@ struct Renderer::Impl {
   bool ready = false;
   uint64_t generation = 0;
   GlslDialect dialect = GlslDialect::DESKTOP_330;
-  int msaa = 4;
+  int msaa = 1;
   int shadow_size = 2048;
+  bool timing = false;
   RenderStats stats;
 
-  GlProgram standard, standard_depth, magenta, shadow, sky, glow_down, glow_up, final_pass,
-      label;
+  GlProgram standard, standard_depth, magenta, shadow, sky, glow_down, glow_up, final_pass, label,
+      copy;
   std::map<std::string, std::shared_ptr<GpuProgram>> surface_programs, overlay_programs;
   GLuint frame_ubo = 0, instance_buffer = 0, empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -185,8 +191,13 @@ struct Renderer::Impl {
   void bind_material(Material* m, GpuProgram* prog, bool shadow_pass, const Mat4* light_vp);
   void apply_state(const Material& m, bool shadow_pass);
   void draw_sky(Camera* cam);
-  void post(const EnvironmentSettings& env);
+  void post(Scene& s, const EnvironmentSettings& env);
+  GlProgram* final_program(Scene& s, std::vector<FullscreenOverlay*>& folded);
+  std::map<std::string, std::unique_ptr<GlProgram>> final_programs;
   void draw_overlays(Scene& s);
+  // Milliseconds since the last lap, after the GPU has finished (0 without timing).
+  double lap();
+  double lap_start = 0;
   void fullscreen() {
     glBindVertexArray(empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -199,7 +210,9 @@ static std::string lit_fragment(const std::string& surface, bool depth_only) {
          shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
 }
 
-static std::string lit_vertex() { return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX; }
+static std::string lit_vertex() {
+  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+}
 
 static void bind_frame_block(GlProgram& p) {
   GLuint idx = glGetUniformBlockIndex(p.id(), "Frame");
@@ -226,6 +239,7 @@ bool Renderer::Impl::build_builtin(std::string& log) {
   ok = ok && glow_up.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_UP_FRAGMENT, dialect, log);
   ok = ok && final_pass.build(shaders::FULLSCREEN_VERTEX, shaders::FINAL_FRAGMENT, dialect, log);
   ok = ok && label.build(shaders::LABEL_VERTEX, shaders::LABEL_FRAGMENT, dialect, log);
+  ok = ok && copy.build(shaders::FULLSCREEN_VERTEX, shaders::COPY_FRAGMENT, dialect, log);
   return ok;
 }
 
@@ -271,8 +285,8 @@ GpuProgram* Renderer::Impl::overlay_program(ShaderMaterial& m) {
     } else {
       std::string body = strip_uniform_defaults(src, slot->decls);
       slot->main = std::make_unique<GlProgram>();
-      std::string frag = std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + body + "\n" +
-                         shaders::OVERLAY_MAIN;
+      std::string frag =
+          std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + body + "\n" + shaders::OVERLAY_MAIN;
       if (!slot->main->build(shaders::FULLSCREEN_VERTEX, frag, dialect, log)) slot->main.reset();
     }
     if (!slot->main) {
@@ -430,6 +444,12 @@ bool Renderer::Impl::render_shadow(Scene& s) {
       items.push_back(it);
     }
   }
+  // Grouped so that copies of a mesh cast in one instanced call.
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.program != b.program) return a.program < b.program;
+    if (a.material != b.material) return a.material < b.material;
+    return a.part < b.part;
+  });
   glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
   glViewport(0, 0, shadow_size, shadow_size);
   glDrawBuffers(0, nullptr);
@@ -595,8 +615,7 @@ void Renderer::Impl::draw_items(std::vector<DrawItem>& items, bool shadow_pass,
     glBindVertexArray(it.part->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     for (int k = 0; k < 4; ++k)
-      glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, 64,
-                            (void*)(uintptr_t)(i * 64 + k * 16));
+      glVertexAttribPointer(4 + k, 4, GL_FLOAT, GL_FALSE, 64, (void*)(uintptr_t)(i * 64 + k * 16));
     GLsizei count = GLsizei(j - i);
     glDrawElementsInstanced(GL_TRIANGLES, it.part->count, GL_UNSIGNED_INT, nullptr, count);
     ++stats.draw_calls;
@@ -622,12 +641,55 @@ void Renderer::Impl::draw_sky(Camera* cam) {
   glEnable(GL_DEPTH_TEST);
 }
 
-void Renderer::Impl::post(const EnvironmentSettings& env) {
-  // Resolve the multisampled scene.
-  scene_resolved.ensure(fb_w, fb_h, 1, false);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_ms.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_resolved.fbo);
-  glBlitFramebuffer(0, 0, fb_w, fb_h, 0, 0, fb_w, fb_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+GlProgram* Renderer::Impl::final_program(Scene& s, std::vector<FullscreenOverlay*>& folded) {
+  // Overlays that build on their own are folded into the final pass, each under its own name.
+  std::stable_sort(s.overlays.begin(), s.overlays.end(),
+                   [](FullscreenOverlay* a, FullscreenOverlay* b) { return a->layer < b->layer; });
+  std::string key, bodies, apply;
+  for (FullscreenOverlay* o : s.overlays) {
+    GpuProgram* gp = overlay_program(*o->material);
+    if (gp->failed) continue;
+    std::string name = "overlay_" + std::to_string(folded.size());
+    folded.push_back(o);
+    key += o->material->path() + "\n";
+    std::vector<UniformDecl> unused;
+    bodies += "#define overlay " + name + "\n#line 1\n" +
+              strip_uniform_defaults(o->material->source(), unused) + "\n#undef overlay\n";
+    apply += " { vec4 o = " + name + "(v_uv); d = mix(d, o.rgb, clamp(o.a, 0.0, 1.0)); }";
+  }
+  if (folded.empty()) return &final_pass;
+  auto& slot = final_programs[key];
+  if (!slot) {
+    slot = std::make_unique<GlProgram>();
+    std::string frag = "#define APPLY_OVERLAYS(d)" + apply + "\nin vec2 v_uv;\n" +
+                       "uniform vec2 SCREEN_SIZE;\nuniform float TIME;\n" + bodies;
+    std::string main_src = shaders::FINAL_FRAGMENT;
+    // The overlays' declarations go in front of the pass's own (v_uv, SCREEN_SIZE and TIME
+    // are declared once, by the overlays' head).
+    for (const char* decl : {"in vec2 v_uv;\n", "uniform vec2 SCREEN_SIZE;", "uniform float TIME;"})
+      main_src.erase(main_src.find(decl), std::string(decl).size());
+    std::string log;
+    if (!slot->build(shaders::FULLSCREEN_VERTEX, frag + main_src, dialect, log)) {
+      std::fprintf(stderr, "renderer: overlays could not join the final pass: %s\n", log.c_str());
+    }
+  }
+  if (!slot->id()) {
+    folded.clear();
+    return &final_pass;
+  }
+  return slot.get();
+}
+
+void Renderer::Impl::post(Scene& s, const EnvironmentSettings& env) {
+  // The scene as a texture: resolved first when multisampled.
+  GLuint scene_tex = scene_ms.color;
+  if (scene_ms.samples > 1) {
+    scene_resolved.ensure(fb_w, fb_h, 1, false);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_ms.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_resolved.fbo);
+    glBlitFramebuffer(0, 0, fb_w, fb_h, 0, 0, fb_w, fb_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    scene_tex = scene_resolved.color;
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -637,7 +699,7 @@ void Renderer::Impl::post(const EnvironmentSettings& env) {
   if (glow) {
     // Downsample chain from half resolution, the first level keeping only what is above the
     // threshold; then back up, each level adding the blurred coarser one.
-    GLuint source = scene_resolved.color;
+    GLuint source = scene_tex;
     int sw = fb_w, sh = fb_h;
     glow_down.use();
     glUniform1i(glow_down.location("u_source"), 0);
@@ -677,23 +739,37 @@ void Renderer::Impl::post(const EnvironmentSettings& env) {
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, fb_w, fb_h);
-  final_pass.use();
+  std::vector<FullscreenOverlay*> folded;
+  GlProgram& fp = *final_program(s, folded);
+  fp.use();
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, scene_resolved.color);
+  glBindTexture(GL_TEXTURE_2D, scene_tex);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, glow ? glow_up_t[0].color : scene_resolved.color);
-  glUniform1i(final_pass.location("u_scene"), 0);
-  glUniform1i(final_pass.location("u_glow"), 1);
+  glBindTexture(GL_TEXTURE_2D, glow ? glow_up_t[0].color : scene_tex);
+  glUniform1i(fp.location("u_scene"), 0);
+  glUniform1i(fp.location("u_glow"), 1);
   float blend = env.glow_blend == GlowBlend::SOFT_LIGHT ? 0.f
                 : env.glow_blend == GlowBlend::ADD      ? 1.f
                                                         : 2.f;
   // The chain sums GLOW_LEVELS levels; divide so the intensity means the same at any depth.
   float intensity = glow ? float(env.glow_intensity / (GLOW_LEVELS - 1) * 2.0) : 0.f;
-  glUniform4f(final_pass.location("u_tone"), float(env.exposure),
-              env.tonemap == ToneMap::AGX ? 1.f : 0.f, intensity, blend);
-  glUniform4f(final_pass.location("u_grade"), float(env.saturation), float(env.contrast),
+  glUniform4f(fp.location("u_tone"), float(env.exposure), env.tonemap == ToneMap::AGX ? 1.f : 0.f,
+              intensity, blend);
+  glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
               float(env.brightness), 0);
+  // Edges are smoothed here when the scene was not multisampled.
+  glUniform4f(fp.location("u_scene_texel"), 1.0f / fb_w, 1.0f / fb_h,
+              scene_ms.samples > 1 ? 0.f : 1.f, 0);
+  glUniform2f(fp.location("SCREEN_SIZE"), float(logical.x), float(logical.y));
+  glUniform1f(fp.location("TIME"), float(time));
+  for (FullscreenOverlay* o : folded)
+    set_shader_params(fp, *overlay_program(*o->material), *o->material, false);
   fullscreen();
+  // What could not be folded draws as passes of its own.
+  std::vector<FullscreenOverlay*> rest;
+  for (FullscreenOverlay* o : s.overlays)
+    if (std::find(folded.begin(), folded.end(), o) == folded.end()) rest.push_back(o);
+  s.overlays = rest;
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -734,6 +810,7 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(1, &impl_->empty_vao);
   impl_->surface_programs.clear();
   impl_->overlay_programs.clear();
+  impl_->final_programs.clear();
   impl_.reset();
   set_gl_generation(0);
 }
@@ -769,10 +846,52 @@ bool Renderer::init() {
   return true;
 }
 
-bool Renderer::ready() const { return impl_->ready; }
-const RenderStats& Renderer::stats() const { return impl_->stats; }
-void Renderer::set_msaa(int samples) { impl_->msaa = std::clamp(samples, 1, 8); }
-void Renderer::set_shadow_map_size(int size) { impl_->shadow_size = std::clamp(size, 256, 8192); }
+bool Renderer::ready() const {
+  return impl_->ready;
+}
+const RenderStats& Renderer::stats() const {
+  return impl_->stats;
+}
+void Renderer::set_msaa(int samples) {
+  impl_->msaa = std::clamp(samples, 1, 8);
+}
+void Renderer::set_shadow_map_size(int size) {
+  impl_->shadow_size = std::clamp(size, 256, 8192);
+}
+void Renderer::set_timing(bool on) {
+  impl_->timing = on;
+}
+
+double Renderer::Impl::lap() {
+  if (!timing) return 0;
+  glFinish();
+  double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  double ms = now - lap_start;
+  lap_start = now;
+  return ms;
+}
+
+void Renderer::render_fill_reference(const Viewport& vp) {
+  Impl& r = *impl_;
+  r.stats = {};
+  if (!r.ready) return;
+  r.fb_w = std::max(1, int(std::lround(vp.width * vp.content_scale)));
+  r.fb_h = std::max(1, int(std::lround(vp.height * vp.content_scale)));
+  r.last_w = r.fb_w, r.last_h = r.fb_h;
+  r.scene_resolved.ensure(r.fb_w, r.fb_h, 1, false);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, r.fb_w, r.fb_h);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  r.copy.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, r.scene_resolved.color);
+  glUniform1i(r.copy.location("u_source"), 0);
+  r.fullscreen();
+}
 
 Camera* Renderer::find_camera(Node& root) {
   if (Camera* c = find_camera_in(&root, true)) return c;
@@ -817,7 +936,9 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   cam->set_viewport_size(r.logical);
   r.setup_frame(s, cam, env);
   r.labels.begin_frame(*cam);
+  r.lap();
   bool shadows = r.render_shadow(s);
+  double ms_shadow = r.lap();
   if (!shadows) r.frame.counts[2] = 0;
   glBindBuffer(GL_UNIFORM_BUFFER, r.frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &r.frame);
@@ -844,10 +965,15 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   r.draw_items(transparent, false, nullptr);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  double ms_scene = r.lap();
 
-  r.post(env);
+  r.post(s, env);
+  double ms_post = r.lap();
   r.draw_overlays(s);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  double ms_overlay = r.lap();
+  r.stats.ms_shadow = ms_shadow, r.stats.ms_scene = ms_scene;
+  r.stats.ms_post = ms_post, r.stats.ms_overlay = ms_overlay;
 }
 
 bool Renderer::read_pixels(int& width, int& height, std::vector<uint8_t>& rgba) const {

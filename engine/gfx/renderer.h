@@ -1,8 +1,8 @@
 #pragma once
 // Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: shadow
 // map of the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back
-// to front, into a multisampled HDR target; then glow at reduced resolution and one final pass
-// for tone mapping, colour adjustment and output encoding; then full-window overlays. Needs a
+// to front, into an HDR target; then glow at reduced resolution and one final pass for edge
+// smoothing, tone mapping, colour adjustment, the full-window overlays and output encoding. Needs a
 // current GL context for everything but construction.
 #include <cstdint>
 #include <memory>
@@ -21,6 +21,9 @@ struct RenderStats {
   int objects = 0;     // mesh surfaces drawn in the main passes
   int instanced_batches = 0;
   int triangles = 0;
+  // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
+  // GPU, which slows the frame a little).
+  double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;
 };
 
 class Renderer {
@@ -39,6 +42,9 @@ class Renderer {
   void render(Node& root, const Viewport& vp, double time);
   // Only clears the window (the benchmark's baseline).
   void render_clear(const Viewport& vp);
+  // One full-window pass sampling a window-sized texture once per pixel: the fill-rate unit the
+  // benchmark compares whole frames with.
+  void render_fill_reference(const Viewport& vp);
   const RenderStats& stats() const;
 
   // The pixels of the last frame drawn to the window (RGBA8, rows top to bottom).
@@ -46,10 +52,13 @@ class Renderer {
   // Writes the last frame as a PNG file; false when it could not be written.
   bool capture_png(const std::string& path) const;
 
-  // Multisampling of the scene target (1 = off). Default 4.
+  // Multisampling of the scene target. Default 1: no multisampling, the final pass smooths
+  // edges instead (far cheaper under software GL).
   void set_msaa(int samples);
   // Shadow map size in texels. Default 2048.
   void set_shadow_map_size(int size);
+  // Measures each stage of the frame into stats() (for benchmarks).
+  void set_timing(bool on);
 
   // Finds the camera the tree is seen through (current first, else the first found).
   static Camera* find_camera(Node& root);

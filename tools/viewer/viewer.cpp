@@ -25,7 +25,9 @@ struct Options {
   int width = 1280, height = 720, seed = 1;
 };
 
-bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool starts_with(const std::string& s, const char* p) {
+  return s.rfind(p, 0) == 0;
+}
 
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
   cfg.width = o.width;
   cfg.height = o.height;
   cfg.vsync = o.shot_dir.empty();
+  // Under software GL a drawn frame costs far more than a step: draw only the shots.
+  cfg.draw_only_captures = !o.shot_dir.empty();
   if (!app.open(cfg)) {
     std::fprintf(stderr, "viewer: cannot open a window (is a display set?)\n");
     return 1;
@@ -188,7 +192,6 @@ int main(int argc, char** argv) {
   ctx.shooting = shooting;
   ctx.shot = [&](const std::string& name) {
     if (!shooting) return;
-    { auto p = ctx.camera->world_position(); std::fprintf(stderr, "DBG cam %f %f %f\n", p.x, p.y, p.z); }
     char file[64];
     std::snprintf(file, sizeof file, "%02d_", ++shot_number);
     app.capture(o.shot_dir + "/" + file + name + ".png");

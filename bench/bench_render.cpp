@@ -1,0 +1,247 @@
+// The drawn frame at 1280×720 in a hidden window: the kitchen at its busiest (75 mice, 121
+// crumbs, 5 traps, about 40 effects, the slipper) and a plain scene of 200 lit objects, each
+// measured with and without the stage timings, against a frame that only clears and one
+// full-window textured pass (the fill-rate unit), all in the same run. A measured run that
+// prints its figures; without a display it says so and exits 0.
+//
+//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/rng.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/environment.h"
+#include "engine/gfx/glb.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/mesh_instance.h"
+#include "engine/gfx/renderer.h"
+#include "game/fx.h"
+#include "game/main.h"
+#include "game/mouse.h"
+#include "game/mouse_crowd.h"
+#include "game/slipper.h"
+#include "game/world.h"
+
+namespace {
+
+using eng::Vec3;
+constexpr double DT = 1.0 / 60.0;
+
+double now_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor time of the whole process (every rendering thread), milliseconds.
+double cpu_ms() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
+struct Figures {
+  double ms = 0;   // median frame, GPU finished
+  double cpu = 0;  // mean processor time per frame, all threads
+  eng::RenderStats stats;
+};
+
+// Median of `frames` frames of draw(), each waited for, after two warm-up frames.
+template <class F>
+Figures measure(eng::App& app, int frames, F draw) {
+  std::vector<double> times;
+  Figures f;
+  double c0 = 0;
+  for (int i = 0; i < frames + 2; ++i) {
+    if (i == 2) c0 = cpu_ms();
+    double t0 = now_ms();
+    draw();
+    glFinish();
+    double t = now_ms() - t0;
+    if (i >= 2) times.push_back(t);
+    f.stats = app.renderer()->stats();
+  }
+  f.cpu = (cpu_ms() - c0) / frames;
+  std::sort(times.begin(), times.end());
+  f.ms = times[times.size() / 2];
+  return f;
+}
+
+// The kitchen at the busiest wave, frozen mid-animation (the tree is paused once set up).
+void build_busy_kitchen(eng::Node& root, eng::Vec2 size) {
+  eng::Rng::fix_seeds(7);
+  auto* main = root.add<game::Main>(game::Services{});
+  auto* world = main->add<game::World>();
+  if (!world->build()) {
+    std::fprintf(stderr, "bench_render: %s\n", world->build_error.c_str());
+    return;
+  }
+  world->camera->set_viewport_size(size);
+  world->fit_camera();
+  world->camera->current = true;
+  auto* fx = main->add<game::Fx>();
+  fx->world = world;
+  auto* holder = main->add<eng::Node3D>("mice");
+  static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
+  eng::Rng rng(5);
+  std::vector<game::Mouse*> mice;
+  for (int i = 0; i < 75; ++i) {
+    auto* m = holder->add<game::Mouse>();
+    m->setup(kinds[i % 7], world, rng.randf_range(0, eng::TAU), 1.0, main);
+    mice.push_back(m);
+  }
+  main->add<game::Slipper>();
+  for (int i = 0; i < 5; ++i) {
+    auto trap = eng::load_glb("assets/models/trap.glb");
+    double a = i * eng::TAU / 5 + 0.4;
+    trap->set_position({std::cos(a) * 3.4, 0, std::sin(a) * 2.4});
+    trap->set_yaw(a);
+    main->add_child(std::move(trap));
+  }
+  // Everyone on the table and running or eating.
+  for (int i = 0; i < 200; ++i) {
+    game::mouse_separate(mice);
+    root.tree()->step(DT);
+  }
+  for (int i = 0; i < 5; ++i) fx->crumb_burst({0.4 * i - 0.8, 0.9, 0.2}, 25);
+  for (int i = 0; i < 8; ++i) {
+    double a = i * eng::TAU / 8;
+    Vec3 p{std::cos(a) * 3.0, 0.005, std::sin(a) * 2.0};
+    fx->dust_ring(p, 0.45);
+    fx->impact_flash(p, 0.45);
+    fx->puff(p + Vec3{0, 0.1, 0}, 1.0);
+    fx->float_text(p + Vec3{0, 0.3, 0}, "+200", {1.0, 0.85, 0.3}, 64);
+  }
+  for (int i = 0; i < 4; ++i) fx->stars(mice[size_t(i)], 0.25, 2.0);
+  for (int i = 4; i < 8; ++i) fx->ghost(*mice[size_t(i)], mice[size_t(i)]->world_transform(), 1.0);
+  for (int i = 0; i < 8; ++i) root.tree()->step(DT);
+  root.tree()->set_paused(true);
+}
+
+// About 200 lit objects, most of them copies of three meshes, on a plane, with the sun's
+// shadows and glow.
+void build_objects(eng::Node& root) {
+  auto* env = root.add<eng::Environment>("env");
+  env->settings.glow = true;
+  env->settings.glow_intensity = 0.6;
+  env->settings.ambient_energy = 0.4;
+  auto* sun = root.add<eng::DirectionalLight>("sun");
+  sun->set_position({-4, 8, 5});
+  sun->look_at({0, 0, 0});
+  sun->shadow = true;
+  sun->shadow_coverage = 20;
+  auto* cam = root.add<eng::Camera>("cam");
+  cam->current = true;
+  cam->look_at_from({0, 9, 12}, {0, 0, 0});
+  auto* floor = root.add<eng::MeshInstance>("floor", eng::Mesh::plane({24, 24}));
+  floor->material_override = eng::StandardMaterial::lit({0.8, 0.7, 0.6});
+  std::shared_ptr<eng::Mesh> meshes[3] = {eng::Mesh::sphere(0.3, 24, 12),
+                                          eng::Mesh::box({0.5, 0.5, 0.5}),
+                                          eng::Mesh::torus(0.15, 0.3, 24, 12)};
+  std::shared_ptr<eng::Material> mats[3] = {eng::StandardMaterial::lit({0.9, 0.3, 0.2}, 0.4),
+                                            eng::StandardMaterial::lit({0.3, 0.6, 0.9}),
+                                            eng::StandardMaterial::lit({0.9, 0.8, 0.3}, 0.3)};
+  auto glowing = eng::StandardMaterial::lit({1, 0.6, 0.2});
+  glowing->emission = {1, 0.6, 0.2};
+  glowing->emission_energy = 3;
+  for (int i = 0; i < 200; ++i) {
+    int k = i % 3;
+    auto* m = root.add<eng::MeshInstance>("o", meshes[k]);
+    m->material_override = i % 25 == 0 ? glowing : mats[k];
+    m->set_position({(i % 20) * 0.9 - 8.5, 0.3, (i / 20) * 0.9 - 4});
+  }
+}
+
+void print_row(const char* name, const Figures& f, double clear_ms, double fill_ms) {
+  double units = (f.ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms);
+  std::printf(
+      "%-26s %8.2f ms %7.1f cpu-ms %7.2f x clear %7.2f fill units %4d draws %3d batches %7d tris\n",
+      name, f.ms, f.cpu, f.ms / clear_ms, units, f.stats.draw_calls, f.stats.instanced_batches,
+      f.stats.triangles);
+}
+
+void print_stages(const Figures& f) {
+  std::printf("%-28s shadow %.2f  scene %.2f  post %.2f  overlay %.2f ms\n", "  stages",
+              f.stats.ms_shadow, f.stats.ms_scene, f.stats.ms_post, f.stats.ms_overlay);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int frames = 15, width = 1280, height = 720;
+  std::string shot;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--frames=", 0) == 0) {
+      frames = std::max(1, std::atoi(a.c_str() + 9));
+    } else if (a.rfind("--size=", 0) == 0 && eng::parse_size(a.substr(7), width, height)) {
+    } else if (a.rfind("--shot=", 0) == 0) {
+      shot = a.substr(7);
+    } else {
+      std::fputs("usage: bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]\n", stderr);
+      return 2;
+    }
+  }
+  if (!std::getenv("DISPLAY")) {
+    std::puts("bench_render: no display (set DISPLAY, e.g. under Xvfb); nothing measured");
+    return 0;
+  }
+  eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+  eng::App app;
+  eng::AppConfig cfg;
+  cfg.width = width, cfg.height = height;
+  cfg.vsync = false;
+  cfg.visible = false;
+  cfg.resizable = false;
+  if (!app.open(cfg) || !app.renderer()) {
+    std::puts("bench_render: cannot open a GL window; nothing measured");
+    return 0;
+  }
+  eng::Renderer& r = *app.renderer();
+  const eng::Viewport& vp = app.viewport();
+  auto* kitchen = app.tree().root().add<eng::Node3D>("kitchen");
+  build_busy_kitchen(*kitchen, {vp.width, vp.height});
+  auto objects_holder = std::make_unique<eng::Node3D>("objects");
+  build_objects(*objects_holder);
+
+  std::printf("bench_render: %dx%d (content scale %.2f), %d frames each, median\n", width, height,
+              vp.content_scale, frames);
+  std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  auto present = [&] { app.frame(0); };
+  Figures clear = measure(app, frames, [&] { r.render_clear(vp); });
+  Figures fill = measure(app, frames, [&] { r.render_fill_reference(vp); });
+  Figures busy = measure(app, frames, [&] { r.render(*kitchen, vp, 1.0); });
+  Figures whole = measure(app, frames, present);
+  r.set_timing(true);
+  Figures busy_timed = measure(app, std::max(3, frames / 3), [&] { r.render(*kitchen, vp, 1.0); });
+  r.set_timing(false);
+  Figures objects = measure(app, frames, [&] { r.render(*objects_holder, vp, 1.0); });
+  r.set_timing(true);
+  Figures objects_timed =
+      measure(app, std::max(3, frames / 3), [&] { r.render(*objects_holder, vp, 1.0); });
+  r.set_timing(false);
+
+  print_row("clear only", clear, clear.ms, fill.ms);
+  print_row("one textured pass", fill, clear.ms, fill.ms);
+  print_row("busy kitchen", busy, clear.ms, fill.ms);
+  print_stages(busy_timed);
+  print_row("busy kitchen, app frame", whole, clear.ms, fill.ms);
+  print_row("200 lit objects", objects, clear.ms, fill.ms);
+  print_stages(objects_timed);
+  if (!shot.empty()) {
+    r.render(*kitchen, vp, 1.0);
+    if (!r.capture_png(shot)) std::fprintf(stderr, "bench_render: cannot write %s\n", shot.c_str());
+  }
+  return 0;
+}
