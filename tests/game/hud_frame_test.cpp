@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/ui/painter.h"
 #include "game/hud_style.h"
 #include "tests/game/hud_fixture.h"
 
@@ -249,6 +250,26 @@ TEST_F(HudTest, MenuClicksOffTheButtonsReachTheGame) {
   h._confirm_new_game();
   step();
   EXPECT_TRUE(click_at({60, 400}));  // the popup's dim layer
+}
+
+TEST(HudFontTest, AMissingFontIsReportedOnceAndTheLayerRunsOn) {
+  Game profile;
+  Services services{&profile, nullptr, nullptr, nullptr};
+  eng::SceneTree tree;
+  ::testing::internal::CaptureStderr();
+  auto* h = tree.root().add<Hud>(services, "/nonexistent/place");
+  tree.step(1.0 / 60);
+  h->layout();
+  eng::Painter p;
+  p.begin();
+  h->paint(p);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(h->font, nullptr);
+  EXPECT_NE(err.find("/nonexistent/place/assets/fonts/Rubik.ttf"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Rubik.ttf"), err.rfind("Rubik.ttf")) << "reported more than once: " << err;
+  // Buttons still have a size to click.
+  EXPECT_GT(h->play_btn->size.x, 0);
+  EXPECT_GT(h->play_btn->size.y, 0);
 }
 
 }  // namespace
