@@ -30,7 +30,10 @@ inline const std::string& hud_sound_root() {
     namespace fs = std::filesystem;
     fs::path r = fs::temp_directory_path() / ("tarvoline_hud_" + std::to_string(getpid()));
     fs::create_directories(r / "assets/audio");
+    fs::create_directories(r / "assets/music");
     std::vector<int16_t> tone(22050 / 2, 8000);
+    eng::write_ogg_vorbis_file((r / "assets/music/menu_tune.ogg").string(),
+                               std::vector<int16_t>(22050 * 4, 4000), 22050);
     for (const char* n : {"hover", "click", "confirm", "back", "toggle", "unlock"})
       eng::write_ogg_vorbis_file((r / "assets/audio" / (std::string(n) + ".ogg")).string(), tone,
                                  22050);

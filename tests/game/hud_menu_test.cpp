@@ -98,6 +98,26 @@ TEST_F(HudTest, OptionButtonsFlipSaveAndSound) {
   EXPECT_TRUE(reread.sound_on);
 }
 
+TEST_F(HudTest, MusicButtonsStopAndRestartTheMusic) {
+  Hud& h = start();
+  sfx->set_music("menu");
+  ASSERT_TRUE(sfx->music->playing());
+  click(h.music_btn);
+  EXPECT_FALSE(sfx->music->playing());
+  click(h.music_btn);
+  EXPECT_TRUE(sfx->music->playing());
+
+  h.show_menu(false);
+  h.show_pause(true);
+  step();
+  auto buttons = visible_of<eng::Button>(h.pause_panel);
+  ASSERT_EQ(buttons.size(), 5u);
+  click(buttons[2]);
+  EXPECT_FALSE(sfx->music->playing());
+  click(buttons[2]);
+  EXPECT_TRUE(sfx->music->playing());
+}
+
 TEST_F(HudTest, AnUnknownLanguageShowsEnglishAndTheButtonSwitchesToRussian) {
   profile.lang = "de";
   Hud& h = start();
