@@ -1,5 +1,6 @@
 // CPU time of the interface per frame, headless (layout and painting into vertex lists, no GL):
-// a menu of about 40 controls, and a page with a 200-row scrolling list of leaderboard rows.
+// the menu (about 40 controls, the hidden screens included), and a page with a 200-row scrolling
+// list of leaderboard rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,6 +90,32 @@ void build_menu(eng::UiLayer& ui) {
   auto* credits =
       label(&ui, "Made with our own engine · sounds CC-BY · music from a library", 16, 5);
   credits->set_anchors({0, 1, 1, 1}, {0, -34}, {0, -8});
+
+  // The screens that wait hidden while the menu shows: the top bar and the game-over panel.
+  auto* top = ui.add<eng::Control>();
+  top->visible = false;
+  auto* readouts = top->add<eng::Panel>(style({0.23, 0.13, 0.07, 0.86}, {1, 0.82, 0.35, 1}, 26, 3));
+  auto* texts = readouts->add<eng::VBox>(-4);
+  label(texts, "Wave 12", 26, 8);
+  label(texts, "mice: 37", 18, 6);
+  top->add<eng::DrawnControl>()->min_size = {360, 50};
+  label(top, "128 450", 34, 8);
+  button(top, "II", 26, {60, 56});
+  auto* over = ui.add<eng::CenterContainer>();
+  over->visible = false;
+  auto* rows = over->add<eng::Panel>()->add<eng::VBox>(14);
+  for (const char* t : {"The mice ate the cheese!", "New record!", "Score: 12 480",
+                        "You held out until wave 7", "Best: 48 210 · wave 14"})
+    label(rows, t, 26, 8);
+  auto* buttons = rows->add<eng::HBox>(16);
+  button(buttons, "PLAY AGAIN", 30, {240, 72});
+  button(buttons, "MENU", 26, {170, 72});
+}
+
+int count_controls(const eng::Control& c) {
+  int n = 1;
+  for (const eng::Control* k : c.child_controls()) n += count_controls(*k);
+  return n;
 }
 
 // The leaderboard page: a panel with a header row and a scroll area of 200 rows, each a row
@@ -144,6 +171,7 @@ void BM_MenuFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(p.vertices().data());
   }
   report(state, p);
+  state.counters["controls"] = count_controls(ui);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
@@ -166,6 +194,7 @@ void BM_LeaderboardFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(p.vertices().data());
   }
   report(state, p);
+  state.counters["controls"] = count_controls(ui);
 }
 BENCHMARK(BM_LeaderboardFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
