@@ -73,19 +73,21 @@ void surface(inout SurfaceData s) {
   vec3 rd = normalize(p - ro);
   vec3 centre = bites[hit].xyz;
   float radius = bites[hit].w;
-  float entered = dot(p - ro, rd);
   vec3 q = p;
   bool solid = false;
   for (int step = 0; step < 8; ++step) {
     centre = bites[hit].xyz;
     radius = bites[hit].w;
-    vec3 oc = ro - centre;
+    // Measured from q, which lies inside this bite: small numbers, so the exit point is exact
+    // (from the camera, the square of its distance swamps the radius in single precision).
+    vec3 oc = q - centre;
     float b = dot(oc, rd);
-    float h = b * b - (dot(oc, oc) - radius * radius);
-    float t_exit = -b + sqrt(max(h, 0.0));
-    q = ro + rd * (t_exit + 1e-4);
+    float c = dot(oc, oc) - radius * radius;
+    float t_exit = -b + sqrt(max(b * b - c, 0.0));
+    q += rd * (t_exit + 1e-4);
     int next = bite_at(q);
-    if (next < 0) {
+    // Still in the same bite only by rounding: q is on its wall.
+    if (next < 0 || next == hit) {
       solid = true;
       break;
     }
@@ -96,7 +98,7 @@ void surface(inout SurfaceData s) {
   // The far wall of the hollow: its normal points back at the centre. Deeper parts of the
   // hollow get less light from the open side.
   vec3 n = normalize(centre - q);
-  float depth = clamp((dot(q - ro, rd) - entered) / (2.0 * radius), 0.0, 1.0);
+  float depth = clamp(dot(q - p, rd) / (2.0 * radius), 0.0, 1.0);
   float open = clamp(dot(n, -rd), 0.0, 1.0);
   float ao = mix(0.62, 1.0, (1.0 - depth) * 0.6 + open * 0.4);
   s.normal = n;

@@ -53,25 +53,33 @@ class CheeseDrawn : public ::testing::Test {
     camera_->current = true;
   }
 
-  // Draws a frame and returns the colour under the world point p.
-  Rgb drawn_at(Vec3 p) {
+  // Draws a frame.
+  void draw() {
     std::string path = testing::TempDir() + "/cheese_" + std::to_string(getpid()) + ".png";
     app_.capture(path);
     app_.frame(1.0 / 60);
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    EXPECT_TRUE(eng::read_png(path, w, h, px));
+    pixels_.clear();
+    EXPECT_TRUE(eng::read_png(path, w_, h_, pixels_));
     std::remove(path.c_str());
+  }
+  // The colour under the world point p in the last frame drawn.
+  Rgb seen_at(Vec3 p) const {
     eng::Vec2 s = camera_->unproject_position(p);
     int x = int(s.x), y = int(s.y);
-    if (px.empty() || x < 0 || y < 0 || x >= w || y >= h) return {};
-    const uint8_t* c = &px[(size_t(y) * w + x) * 4];
+    if (pixels_.empty() || x < 0 || y < 0 || x >= w_ || y >= h_) return {};
+    const uint8_t* c = &pixels_[(size_t(y) * w_ + x) * 4];
     return {c[0], c[1], c[2]};
+  }
+  Rgb drawn_at(Vec3 p) {
+    draw();
+    return seen_at(p);
   }
 
   static bool cheese_coloured(Rgb c) { return c.r > 120 && c.r > c.b + 60 && c.g > c.b + 30; }
 
   eng::App app_;
+  int w_ = 0, h_ = 0;
+  std::vector<uint8_t> pixels_;
   game::Cheese* cheese_ = nullptr;
   eng::Camera* camera_ = nullptr;
 };
@@ -111,6 +119,18 @@ TEST_F(CheeseDrawn, ABiteIsAHollowShowingTheInsideWhereItWasEaten) {
   EXPECT_TRUE(cheese_coloured(lit_wall) && cheese_coloured(dark_wall));
   EXPECT_GT(lit_wall.r + lit_wall.g - dark_wall.r - dark_wall.g, 12)
       << lit_wall.r << "," << lit_wall.g << " vs " << dark_wall.r << "," << dark_wall.g;
+
+  // From as far off as the game camera stands, the hollow is whole: no pixel of it lets the
+  // background through (rounding in the ray's exit once did, in scattered specks).
+  camera_->look_at_from(centre + Vec3{0, 12.0, 11.0}, centre);
+  draw();
+  int specks = 0;
+  for (double dx = -0.22; dx <= 0.22; dx += 0.01)
+    for (double dz = -0.22; dz <= 0.22; dz += 0.01)
+      if (dx * dx + dz * dz < 0.22 * 0.22 && !cheese_coloured(seen_at(centre + Vec3{dx, 0, dz})))
+        ++specks;
+  EXPECT_EQ(specks, 0);
+  camera_->look_at_from(centre + Vec3{0, 2.4, 1.0}, centre);
 
   // After a reset the hollow is gone again.
   cheese_->reset();
