@@ -223,6 +223,10 @@ eng::VBox* HudPages::_page(const std::string& title) {
   auto* spacer = header->add<eng::Control>("spacer");
   spacer->min_size.x = BACK_MIN.x;
   spacer->pointer_filter = eng::PointerFilter::IGNORE;
+  // In a narrow window the title needs the spacer's room more than it needs to stand centred.
+  double title_w = eng::text_width(root_.effective_font().get(), title, PAGE_TITLE_SIZE);
+  double header_w = 2 * (BACK_MIN.x + HEADER_SPACING) + title_w + PAGE_TITLE_OUTLINE;
+  spacer->visible = header_w <= w - 2 * STYLE_MARGIN_X;
 
   auto* scroll = box->add<eng::ScrollArea>("page_scroll");
   scroll->expand_v = true;

@@ -283,6 +283,10 @@ TEST_F(PagesTest, PagesFitTheirPanelInEveryShapeAndLanguage) {
         EXPECT_GE(left, 0);
         EXPECT_LE(right, size.x);
         EXPECT_LE(panel->size.y, size.y);
+        // The title breaks at most between its words, never inside them.
+        eng::Label* title = label(panel, game.t(which ? "achievements" : "leaders"));
+        ASSERT_TRUE(title);
+        EXPECT_LE(title->lines().size(), 2u);
         for (auto* c : all_of<eng::Control>(panel)) {
           if (!c->visible_in_tree()) continue;
           double l = c->global_transform().apply({0, 0}).x;
