@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/app/app.h"
 #include "engine/core/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
@@ -199,6 +200,9 @@ Vec3 World::rim_point(double a, double inset) const {
 }
 
 Vec2 World::window_size() const {
+  // The open window when there is one: at build the camera has not been given its size yet.
+  if (const eng::App* app = eng::App::current())
+    return {app->viewport().width, app->viewport().height};
   return camera ? camera->viewport_size() : Vec2{1280, 720};
 }
 
@@ -242,6 +246,7 @@ double World::fitted_distance(double yaw_deg, double pitch_deg) {
 void World::fit_camera() {
   if (!camera) return;
   Vec2 size = window_size();
+  camera->set_viewport_size(size);  // the fit test projects through it
   double aspect = size.x / std::max(1.0, size.y);
   if (aspect >= 1) {
     base_yaw = 0, base_pitch = 52, sway_yaw = 9;

@@ -88,7 +88,7 @@ class World : public eng::Node3D {
   void update(double dt) override;
   void notification(eng::Notification what) override;
 
-  // The window size the camera frames for (pixels); follows the camera's viewport.
+  // The window size the camera frames for (pixels): the open window's, else the camera's viewport.
   eng::Vec2 window_size() const;
 
   // The table every object works in, from the layout.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/app/app.h"
 #include "engine/gfx/camera.h"
 #include "game/cheese.h"
 #include "game/world.h"
@@ -425,4 +426,21 @@ TEST(WorldCamera, ResizingReframesForTheNewShape) {
   EXPECT_EQ(w.cam_yaw, 90);
   EXPECT_EQ(w.cam_pitch, 58);
   EXPECT_EQ(w.cam_dist, w.dist_sway);
+}
+
+TEST(WorldCamera, BuildFramesForTheOpenWindowFromTheStart) {
+  // A portrait window is open before the world exists; its camera starts at a landscape size.
+  eng::App app;
+  eng::AppConfig cfg;
+  cfg.headless = true;
+  cfg.width = 720;
+  cfg.height = 1280;
+  ASSERT_TRUE(app.open(cfg));
+  auto* w = app.tree().root().add<World>();
+  w->dress = false;
+  w->layout_path = kitchen_test::write_file("open_window_layout.json", kitchen_test::LAYOUT);
+  ASSERT_TRUE(w->build()) << w->build_error;
+  EXPECT_EQ(w->base_yaw, 90);
+  EXPECT_EQ(w->camera->viewport_size(), Vec2(720, 1280));
+  EXPECT_TRUE(w->table_fits());
 }
