@@ -1,0 +1,127 @@
+// Start-up and the drawn game, measured in one run and printed (needs a display; under Xvfb the
+// GL is Mesa's software one): time from the first line of the program to the first drawn frame
+// of the menu, resident memory, and the busiest wave's frame (draw calls, frame time and its
+// ratio to an empty frame of the same window).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "game/ads.h"
+#include "game/cheese.h"
+#include "game/fx.h"
+#include "game/game.h"
+#include "game/hud.h"
+#include "game/main.h"
+#include "game/net.h"
+#include "game/sfx.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double resident_mb() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median wall time of n drawn frames.
+double frame_ms(eng::App& app, int n) {
+  std::vector<double> t;
+  for (int i = 0; i < n; ++i) {
+    auto t0 = Clock::now();
+    app.frame(1.0 / 60);
+    t.push_back(ms_since(t0));
+  }
+  return median(t);
+}
+
+}  // namespace
+
+int main() {
+  auto t0 = Clock::now();
+  eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+  game::Game game;
+  game::GameStart start;
+  start.args = {"--autotest"};
+  game.start(start);
+  eng::App app;
+  eng::AppConfig cfg;
+  cfg.vsync = false;
+  if (!app.open(cfg)) {
+    std::fprintf(stderr, "bench_startup: no window (is DISPLAY set?)\n");
+    return 1;
+  }
+  game::Services services;
+  services.game = &game;
+  services.sfx = app.tree().root().add<game::Sfx>(services);
+  game::OfflineNet net;
+  game::Ads ads;
+  services.net = &net;
+  services.ads = &ads;
+  auto* main = app.tree().root().add<game::Main>(services);
+  main->layout_path = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->layout_path;
+  main->trap_model = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->trap_model;
+  if (!main->start()) {
+    std::fprintf(stderr, "bench_startup: %s\n", main->start_error.c_str());
+    return 1;
+  }
+  app.add_layer(main->hud);
+  app.frame(1.0 / 60);
+  double startup = ms_since(t0);
+  double menu_mb = resident_mb();
+  double menu_frame = frame_ms(app, 30);
+
+  // The busiest wave: 75 mice, five traps, crumbs at their cap, effects.
+  main->start_game();
+  for (int i = 0; i < 5; ++i) {
+    main->gs = game::Main::GS::CARDS;
+    main->_on_upgrade("trap");
+  }
+  main->start_wave(25);
+  main->to_spawn.clear();
+  main->spawn_t = 1e9;
+  static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
+  for (int i = 0; i < 75; ++i) main->spawn(kinds[i % 7], main->rng.randf() * eng::TAU);
+  for (int i = 0; i < 150; ++i) {
+    if (main->world->cheese->hp < 30) main->world->cheese->hp = 90;
+    main->fx->crumb_burst({0, 0.4, 0}, 4);
+    if (i % 6 == 0) main->fx->float_text({1, 0.2, 1}, "+10", {1, 0.95, 0.6}, 56);
+    app.frame(1.0 / 60);
+  }
+  double busy = frame_ms(app, 30);
+  int calls = app.renderer() ? app.renderer()->stats().draw_calls : -1;
+  double busy_mb = resident_mb();
+
+  // The same window with nothing in it.
+  main->set_visible(false);
+  main->hud->visible = false;
+  double empty = frame_ms(app, 30);
+
+  std::printf("start-up to the first menu frame: %.0f ms\n", startup);
+  std::printf("menu frame: %.1f ms; resident memory in the menu: %.0f MB\n", menu_frame, menu_mb);
+  std::printf("busiest wave: %zu mice, %zu crumbs, %zu traps, %d draw calls\n",
+              main->alive_mice().size(), main->fx->crumbs.size(), main->traps.size(), calls);
+  std::printf("busiest frame: %.1f ms, %.2f x an empty frame (%.1f ms); resident memory %.0f MB\n",
+              busy, busy / std::max(empty, 1e-3), empty, busy_mb);
+  return 0;
+}
