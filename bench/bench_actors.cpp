@@ -1,6 +1,6 @@
 // The actors' cost per frame: 75 mice running and eating on the table, pushed apart when
-// crowded, stepped in a headless tree. (The drawn frame is measured by the render benchmark
-// below when a display is present.)
+// crowded, stepped in a headless tree with the effects layer that takes their nibbles' crumbs.
+// (The drawn frame of the busiest table is measured by bench_render.)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,9 +11,9 @@
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
+#include "game/fx.h"
 #include "game/main.h"
 #include "game/mouse.h"
-#include "game/mouse_crowd.h"
 #include "game/world.h"
 
 namespace {
@@ -30,7 +30,6 @@ struct BusyTable {
   game::World* world = nullptr;
   game::Cheese* cheese = nullptr;
   eng::Node3D* holder = nullptr;
-  std::vector<Mouse*> alive;
 
   BusyTable() {
     eng::Rng::fix_seeds(11);
@@ -41,7 +40,10 @@ struct BusyTable {
     cheese->setup(nlohmann::json::parse(R"({"cheese": {"wheel_center": [0, 0], "R": 1.5,
         "H": 0.82, "y0": 0.05, "theta0": -100, "theta1": -20}})"));
     world->cheese = cheese;
-    holder = main->add<eng::Node3D>("mice");
+    main->world = world;
+    main->fx = main->add<game::Fx>();
+    main->fx->world = world;
+    holder = main->mice_node = main->add<eng::Node3D>("mice");
     static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
     eng::Rng rng(5);
     for (int i = 0; i < MICE; ++i) {
@@ -54,12 +56,7 @@ struct BusyTable {
 
   void frame() {
     if (cheese->hp < 30) cheese->reset();  // keep the mice eating rather than dancing
-    alive.clear();
-    for (size_t i = 0; i < holder->child_count(); ++i) {
-      auto* m = static_cast<Mouse*>(holder->child(i));
-      if (m->alive()) alive.push_back(m);
-    }
-    game::mouse_separate(alive);
+    main->_separate();
     tree.step(DT);
   }
 };
@@ -68,15 +65,16 @@ void BM_SeventyFiveMiceFrame(benchmark::State& state) {
   BusyTable table;
   for (auto _ : state) table.frame();
   int eating = 0;
-  for (Mouse* m : table.alive) eating += m->eating();
-  state.counters["mice"] = static_cast<double>(table.alive.size());
+  std::vector<Mouse*> alive = table.main->alive_mice();
+  for (Mouse* m : alive) eating += m->eating();
+  state.counters["mice"] = static_cast<double>(alive.size());
   state.counters["eating"] = eating;
 }
 BENCHMARK(BM_SeventyFiveMiceFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SeparateSeventyFive(benchmark::State& state) {
   BusyTable table;
-  for (auto _ : state) game::mouse_separate(table.alive);
+  for (auto _ : state) table.main->_separate();
 }
 BENCHMARK(BM_SeparateSeventyFive)->Unit(benchmark::kMicrosecond);
 

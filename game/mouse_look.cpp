@@ -13,6 +13,12 @@ namespace {
 constexpr std::array<std::string_view, 8> PART_NAMES{"body",   "head",   "leg_fl", "leg_fr",
                                                      "leg_bl", "leg_br", "tail",   "hat"};
 
+// The opaque pass draws by priority first, and an opaque extra pass at 1 << 20, after every
+// ordinary surface. The mice themselves come after their silhouettes: a silhouette is then
+// tested only against the kitchen, never against a mouse (its own head, its neighbour), and
+// the mouse drawn next covers it wherever the mouse is in view.
+constexpr int AFTER_SILHOUETTES = (1 << 20) + 1;
+
 bool is_part_name(const std::string& n) {
   for (std::string_view p : PART_NAMES)
     if (n == p) return true;
@@ -45,13 +51,19 @@ const std::shared_ptr<eng::StandardMaterial>& mouse_fur_material() {
     m->specular = 0.6;
     m->rim = 0.65;
     m->rim_tint = 0.35;
+    m->render_priority = AFTER_SILHOUETTES;
     return m;
   }();
   return fur;
 }
 
 const std::shared_ptr<eng::ShaderMaterial>& mouse_tail_material() {
-  static const auto tail = std::make_shared<eng::ShaderMaterial>("shaders/tail");
+  static const std::shared_ptr<eng::ShaderMaterial> tail = [] {
+    auto m = std::make_shared<eng::ShaderMaterial>("shaders/tail");
+    m->name = "mouse_tail";
+    m->render_priority = AFTER_SILHOUETTES;
+    return m;
+  }();
   return tail;
 }
 
@@ -59,11 +71,10 @@ const std::shared_ptr<eng::ShaderMaterial>& mouse_silhouette_material() {
   static const std::shared_ptr<eng::ShaderMaterial> sil = [] {
     auto m = std::make_shared<eng::ShaderMaterial>("shaders/silhouette");
     m->name = "mouse_silhouette";
-    // Drawn only where something nearer hides the mouse, blended over it.
-    m->blend = eng::BlendMode::ALPHA;
+    // Opaque, drawn only where the kitchen hides the mouse; the shader screens it itself, so
+    // overlapping parts never pile up as blended layers would.
     m->only_where_hidden = true;
     m->depth_write = false;
-    m->render_priority = 5;
     return m;
   }();
   return sil;

@@ -1,6 +1,7 @@
 #pragma once
-// A headless table for the actors' tests: a game flow that was never started, a world with the table's
-// shape set directly (no layout file, no dressing) and a cheese of the usual wedge.
+// A headless table for the actors' tests: a game flow that was never started (no interface, no
+// services) holding a world with the table's shape set directly (no layout file, no dressing),
+// a cheese of the usual wedge, the effects layer and the holder of the mice.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
+#include "game/fx.h"
 #include "game/main.h"
 #include "game/mouse.h"
 #include "game/world.h"
@@ -28,7 +30,10 @@ class ActorsTable : public ::testing::Test {
     cheese->setup(nlohmann::json::parse(R"({"cheese": {"wheel_center": [0, 0], "R": 1.5,
         "H": 0.82, "y0": 0.05, "theta0": -100, "theta1": -20}})"));
     world->cheese = cheese;
-    mice = main->add<eng::Node3D>("mice");
+    main->world = world;
+    main->fx = main->add<Fx>();
+    main->fx->world = world;
+    mice = main->mice_node = main->add<eng::Node3D>("mice");
   }
   void TearDown() override { eng::Rng::fix_seeds(std::nullopt); }
 

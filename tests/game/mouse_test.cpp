@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/mesh_instance.h"
 #include "engine/math/vec.h"
-#include "game/mouse_crowd.h"
 #include "game/mouse_kinds.h"
+#include "game/mouse_look.h"
 #include "game/mouse_steer.h"
 #include "tests/game/actors_fixture.h"
 
@@ -66,6 +67,18 @@ TEST_F(MouseTest, HelmetHitLeavesOneHitPointAndAShortStun) {
   EXPECT_EQ(m->hp, 1);
   EXPECT_DOUBLE_EQ(m->stun_t, 0.5);
   EXPECT_NEAR(m->push.length(), 1.0, 1e-12);
+}
+
+TEST_F(MouseTest, HelmetHitThrowsTheHelmetOffAndStunsUnderStars) {
+  Mouse* m = spawn("helmet");
+  run(0.6);
+  ASSERT_NE(m->hat, nullptr);
+  eng::Node* helmet = m->hat->find("helmet");
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(m->hit(m->position() + Vec3{0, 0, -1}), "helmet");
+  EXPECT_EQ(helmet->parent(), main->fx) << "handed to the effects layer to tumble away";
+  EXPECT_EQ(m->hat->find("helmet"), nullptr);
+  EXPECT_NE(m->find("stars"), nullptr);
 }
 
 TEST_F(MouseTest, ShockwaveStunLeavesTheHelmetAndHitPoints) {
@@ -144,6 +157,56 @@ TEST_F(MouseTest, KilledMouseIsDeadAtOnceFlattenedAndRemovedAfterItsPuff) {
   run(0.04);
   EXPECT_FALSE(h) << "gone 0.63 s after death";
   EXPECT_EQ(mice->child_count(), 0u);
+}
+
+TEST_F(MouseTest, DeathEndsInAPuffAndAGhostUnlessTheMouseIsRemovedFirst) {
+  auto count = [&](const char* name) {
+    int n = 0;
+    for (size_t i = 0; i < main->fx->child_count(); ++i) n += main->fx->child(i)->name() == name;
+    return n;
+  };
+  Mouse* early = spawn("grey");
+  run(0.6);
+  early->hit(early->position());
+  run(0.3);
+  early->queue_free();  // the board is cleared mid-death
+  run(0.5);
+  EXPECT_EQ(count("ghost") + count("puff"), 0) << "a removed mouse's death effects never come";
+
+  Mouse* m = spawn("grey");
+  run(0.6);
+  m->hit(m->position());
+  run(0.59);
+  EXPECT_EQ(count("ghost"), 0);
+  EXPECT_EQ(count("puff"), 0);
+  run(0.04);
+  EXPECT_EQ(count("ghost"), 1);
+  EXPECT_EQ(count("puff"), 1);
+}
+
+TEST_F(MouseTest, PartsShareTheMiceMaterialsAndOnlyTheLivingWearTheSilhouette) {
+  Mouse* m = spawn("rat");
+  auto mesh_of = [&](const char* part) {
+    eng::Node* n = m->model->find(part);
+    auto* mi = dynamic_cast<eng::MeshInstance*>(n);
+    for (size_t i = 0; !mi && n && i < n->child_count(); ++i)
+      mi = dynamic_cast<eng::MeshInstance*>(n->child(i));
+    return mi;
+  };
+  for (const char* part : {"body", "head", "leg_fl", "leg_br", "tail"}) {
+    SCOPED_TRACE(part);
+    ASSERT_NE(mesh_of(part), nullptr) << "the rat model has every part";
+  }
+  EXPECT_EQ(mesh_of("body")->material_override, mouse_fur_material());
+  EXPECT_EQ(mesh_of("leg_br")->material_override, mouse_fur_material());
+  EXPECT_EQ(mesh_of("tail")->material_override, mouse_tail_material());
+  EXPECT_EQ(mesh_of("body")->extra_pass, mouse_silhouette_material());
+  EXPECT_EQ(mesh_of("head")->extra_pass, mouse_silhouette_material());
+  EXPECT_EQ(mesh_of("tail")->extra_pass, nullptr);
+
+  m->trap_kill();
+  EXPECT_EQ(mesh_of("body")->extra_pass, nullptr);
+  EXPECT_EQ(mesh_of("head")->extra_pass, nullptr);
 }
 
 TEST_F(MouseTest, TrapKillsWhateverTheHitPointsButLeavesTheDeadAlone) {
@@ -459,7 +522,7 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
     if (c.a_eats) a->state = Mouse::S::EAT;
     if (c.b_eats) b->state = Mouse::S::EAT;
     double half = ((a->radius + b->radius) * 0.8 - 0.1) * 0.5;
-    mouse_separate({a, b});
+    main->_separate();
     EXPECT_NEAR(a->position().x, 2 - c.a_moves * half, 1e-12);
     EXPECT_NEAR(b->position().x, 2.1 + c.b_moves * half, 1e-12);
     EXPECT_DOUBLE_EQ(a->position().z, 2);
@@ -468,11 +531,14 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
     b->queue_free();
     tree.step(DT);
   }
-  // Mice on the very same spot have no direction to part in.
+  // Mice on the very same spot have no direction to part in; a dying mouse is not pushed.
   Mouse* a = runner_at("grey", {1, 0.005, 3}, 0);
   Mouse* b = runner_at("grey", {1, 0.005, 3}, 0);
-  mouse_separate({a, b});
+  Mouse* dead = runner_at("grey", {1.05, 0.005, 3}, 0);
+  dead->trap_kill();
+  main->_separate();
   EXPECT_EQ(a->position(), b->position());
+  EXPECT_EQ(dead->position(), Vec3(1.05, 0.005, 3));
 }
 
 }  // namespace
