@@ -1,56 +1,11 @@
 // The profile loader takes whatever the profile file holds: hand edits, files of older builds,
-// cut-off or damaged ones. Whatever the bytes, reading must not crash, leak or trip a sanitizer,
-// the game's operations on what was read must hold up, and what the game then saves must read
-// back to exactly the same file.
+// cut-off or damaged ones. The checks live in profile_checks.h.
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <string>
 #include <string_view>
 
 #include "engine/core/clock.h"
-#include "engine/io/config_file.h"
-#include "game/achievements.h"
-#include "game/game.h"
-#include "game/text.h"
-#include "tests/fuzz/fuzz_check.h"
-
-namespace {
-
-// A parsed file writes a text that parses again to the same text.
-void check_file_round_trip(const eng::ConfigFile& file) {
-  std::string text = file.to_text();
-  auto again = eng::ConfigFile::from_text(text);
-  FUZZ_CHECK(again, "a written file does not read back");
-  FUZZ_CHECK(again->to_text() == text, "a written file reads back different");
-}
-
-// What the game does with a profile once it is loaded.
-void play_with(game::Game& g) {
-  int events = 0;
-  g.achievement.connect([&](std::string) { ++events; });
-  bool had = g.has_ach("first_squash");
-  g.unlock("first_squash");
-  g.unlock("first_squash");
-  g.unlock("no_such_achievement");
-  FUZZ_CHECK(events == (had ? 0 : 1), "one event per new unlock");
-  FUZZ_CHECK(g.has_ach("first_squash"), "an unlock is held");
-
-  int64_t games = g.games_played;
-  g.record(g.best_score, g.best_wave);
-  FUZZ_CHECK(g.games_played >= games, "the game count went down");
-  g.add_total("kills");
-  g.add_total("revives", std::numeric_limits<int64_t>::max());
-  g.add_total("china", std::numeric_limits<int64_t>::min());
-
-  for (const char* key : {"best", "continue_wave", "of_players", "credits", "no_such_key"})
-    game::fill(g.t(key), {g.best_score, g.best_wave, g.pname});
-  for (const std::string& id : g.ach_ids())
-    FUZZ_CHECK(game::is_achievement(id), "an unknown achievement is held");
-  for (const char* k : game::TOTAL_KEYS) FUZZ_CHECK(g.totals.count(k) == 1, "a counter is missing");
-}
-
-}  // namespace
+#include "tests/fuzz/profile_checks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static eng::FixedClock clock;  // unlock times do not depend on when the run happens
@@ -59,20 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto file = eng::ConfigFile::from_text(text);
-  if (file) check_file_round_trip(*file);
-
-  // No save_path: nothing touches the disk.
-  game::Game g;
-  if (file) g.read_profile(*file);
-  play_with(g);
-
-  std::string saved = g.profile_file().to_text();
-  auto reread = eng::ConfigFile::from_text(saved);
-  FUZZ_CHECK(reread, "a saved profile does not read back");
-  game::Game restarted;
-  restarted.read_profile(*reread);
-  FUZZ_CHECK(restarted.profile_file().to_text() == saved, "a saved profile reads back different");
+  fuzz::check_profile(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }
