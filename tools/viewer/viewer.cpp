@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     // the script ends still draws and saves its last shot.
     while (!script_done && !app.quitting()) app.frame(1.0 / 60);
     std::printf("viewer: %d shot(s) in %s\n", shot_number, o.shot_dir.c_str());
-    return 0;
+    return app.quitting() ? app.exit_code() : 0;  // a scene may quit with its own code
   }
   double yaw = eng::deg_to_rad(25);
   while (!app.quitting()) {
