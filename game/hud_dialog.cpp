@@ -5,22 +5,14 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/utf8.h"
 #include "game/game.h"
+#include "game/hud_pages_look.h"
 #include "game/hud_style.h"
 #include "game/leader_board.h"
 #include "game/net.h"
-#include "game/sfx.h"
 
 namespace game {
 
 namespace {
-
-constexpr eng::Color FIELD_BG{0.1, 0.05, 0.02, 0.9};
-constexpr eng::Color FIELD_FOCUS_EDGE{1, 1, 1, 1};
-constexpr int FIELD_RADIUS = 16, FIELD_BORDER = 2;
-constexpr eng::Vec2 FIELD_MIN{420, 64};
-constexpr double FIELD_TEXT = 30;
-constexpr eng::Color ERROR_COL{1, 0.55, 0.45};
-constexpr double BUTTON_SPACING = 12;
 
 bool is_space(uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -67,7 +59,7 @@ struct Saver {
       if (services.game) dialog.error->text = services.game->t(error_key(data));
       return;
     }
-    play_sound(services.sfx, "confirm", -4);
+    play_cue(services.sfx, RENAMED_CUE);
     if (hooks.close_popup) hooks.close_popup();
     if (after) after();
   }
@@ -118,18 +110,19 @@ NameDialog open_name_dialog(const Services& services, const PageHooks& hooks,
   field->style_normal = _style(FIELD_BG, C_EDGE, FIELD_RADIUS, FIELD_BORDER);
   field->style_focused = _style(FIELD_BG, FIELD_FOCUS_EDGE, FIELD_RADIUS, FIELD_BORDER);
 
-  eng::Label* error = _label(list, "", 20, ERROR_COL, 5);
+  eng::Label* error = text_label(list, "", ERROR_LINE);
   error->set_name("name_error");
 
-  auto* row = list->add<eng::HBox>(BUTTON_SPACING);
+  auto* row = list->add<eng::HBox>(DIALOG_BUTTON_SPACING);
   row->alignment = eng::Align::CENTER;
   row->pointer_filter = eng::PointerFilter::IGNORE;
-  eng::Button* save = _button(row, services.sfx, game.t("save"), 26);
+  eng::Button* save = _button(row, services.sfx, game.t("save"), NAME_SAVE_TEXT);
   save->set_name("save_btn");
-  save->min_size = {200, 60};
-  eng::Button* cancel = _button(row, services.sfx, game.t("cancel"), 22, SECONDARY, SECONDARY_H);
+  save->min_size = NAME_SAVE_MIN;
+  eng::Button* cancel =
+      _button(row, services.sfx, game.t("cancel"), NAME_CANCEL_TEXT, SECONDARY, SECONDARY_H);
   cancel->set_name("cancel_btn");
-  cancel->min_size = {160, 60};
+  cancel->min_size = NAME_CANCEL_MIN;
 
   d.field = field;
   d.error = error;

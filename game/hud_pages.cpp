@@ -11,65 +11,27 @@
 #include "game/badge.h"
 #include "game/game.h"
 #include "game/hud_dialog.h"
+#include "game/hud_pages_look.h"
 #include "game/hud_style.h"
 #include "game/hud_toasts.h"
 #include "game/leader_board.h"
 #include "game/net.h"
-#include "game/sfx.h"
 #include "game/text.h"
 
 namespace game {
 
 namespace {
 
-// The page frame.
-constexpr double PAGE_MAX_W = 780, PAGE_SIDE = 24, PAGE_TOP = 14;
-constexpr double SCROLL_GUTTER = 14;  // the scroll area's room for its bar
-constexpr double PAGE_SPACING = 10, HEADER_SPACING = 12, CONTENT_SPACING = 8;
-constexpr eng::Vec2 BACK_MIN{130, 52};
-constexpr double PAGE_TITLE_SIZE = 40, PAGE_TITLE_OUTLINE = 12;
-
-// Row boxes.
-constexpr eng::Color ROW_ME_BG{0.45, 0.25, 0.06, 0.92};
-constexpr eng::Color ROW_BG{0.15, 0.08, 0.03, 0.75};
-constexpr eng::Color ROW_EDGE{1, 1, 1, 0.1};
-constexpr int ROW_RADIUS = 16, ROW_BORDER = 2;
-constexpr double ROW_MARGIN_Y = 6;
-
-// The leaderboard.
-constexpr double NAME_ROW_SPACING = 12, TAB_SPACING = 10, LIST_SPACING = 6;
-constexpr eng::Vec2 CHANGE_MIN{150, 46}, TAB_MIN{170, 50};
-constexpr double LEADER_ROW_SPACING = 12;
-constexpr eng::Color RANK_GOLD{1, 0.82, 0.2}, RANK_SILVER{0.85, 0.88, 0.95},
-    RANK_BRONZE{0.9, 0.55, 0.28}, RANK_PLAIN{1, 1, 1, 0.85};
-constexpr eng::Color WHITE{1, 1, 1, 1};
-constexpr eng::Color COUNTRY_COL{1, 1, 1, 0.55}, WAVE_COL{1, 0.85, 0.6, 0.9},
-    SCORE_COL{1, 0.9, 0.5};
-constexpr eng::Color LOADING_COL{1, 1, 1, 0.7}, OFFLINE_COL{1, 0.6, 0.5},
-    NO_SCORES_COL{1, 1, 1, 0.8}, SEPARATOR_COL{1, 1, 1, 0.5}, TOTAL_COL{1, 1, 1, 0.5};
 constexpr const char* PERIODS[3] = {"day", "week", "all"};
 constexpr const char* PERIOD_KEYS[3] = {"today", "week", "all_time"};
-
-// The achievements list.
-constexpr eng::Color COUNT_COL{1, 0.85, 0.45}, ACH_LOCKED_COL{1, 1, 1, 0.65},
-    ACH_DESC_COL{1, 0.92, 0.8, 0.85}, SHARE_COL{1, 0.8, 0.45, 0.85};
-constexpr double ACH_ROW_SPACING = 14, ACH_TEXT_SPACING = -2;
-constexpr double BADGE_SIZE = 56, SHARE_MIN_W = 120;
 
 // The list a leaderboard reply fills; it knows which request it waits for.
 class LeaderList : public eng::VBox {
  public:
-  LeaderList() : eng::VBox(LIST_SPACING, "leader_list") {}
+  LeaderList() : eng::VBox(LEADER_LIST_SPACING, "leader_list") {}
   uint64_t latest = 0;
   double row_width = 0;  // the room a row has inside the page
 };
-
-eng::Label* left_label(eng::Control* parent, const std::string& text, double size, eng::Color col,
-                       double outline) {
-  eng::Label* l = _label(parent, text, size, col, outline);
-  l->style.align = eng::HAlign::LEFT;
-  return l;
-}
 
 void clear_children(eng::Control* c) {
   for (size_t i = 0; i < c->child_count(); ++i) c->child(i)->queue_free();
@@ -89,7 +51,7 @@ eng::Color rank_color(const std::optional<int64_t>& rank) {
   if (rank == 1) return RANK_GOLD;
   if (rank == 2) return RANK_SILVER;
   if (rank == 3) return RANK_BRONZE;
-  return RANK_PLAIN;
+  return RANK_TEXT.color;
 }
 
 // A narrow window keeps a row inside the page by dropping its country, then its wave.
@@ -112,19 +74,20 @@ void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game, doubl
   eng::Panel* panel = _row_panel(list, r.me);
   auto* row = panel->add<eng::HBox>(LEADER_ROW_SPACING);
   row->pointer_filter = eng::PointerFilter::IGNORE;
-  eng::Label* rank =
-      _label(row, r.rank ? std::to_string(*r.rank) : std::string(), 28, rank_color(r.rank), 6);
-  rank->min_size.x = 56;
-  eng::Label* name = left_label(row, r.name, 26, WHITE, 6);
+  TextLook rank_look = RANK_TEXT;
+  rank_look.color = rank_color(r.rank);
+  eng::Label* rank = text_label(row, r.rank ? std::to_string(*r.rank) : "", rank_look);
+  rank->min_size.x = RANK_MIN_W;
+  eng::Label* name = text_label(row, r.name, ROW_NAME, eng::HAlign::LEFT);
   name->style.overflow = eng::TextOverflow::CLIP;
   name->expand_h = true;
   eng::Label* country = nullptr;
   eng::Label* wave = nullptr;
-  if (!r.country.empty()) country = _label(row, r.country, 18, COUNTRY_COL, 3);
-  if (r.wave > 0) wave = _label(row, fill(game.t("wave_short"), {r.wave}), 18, WAVE_COL, 4);
-  eng::Label* score = _label(row, r.score ? _fmt(*r.score) : std::string(), 28, SCORE_COL, 6);
-  score->min_size.x = 130;
-  score->style.align = eng::HAlign::RIGHT;
+  if (!r.country.empty()) country = text_label(row, r.country, COUNTRY_TEXT);
+  if (r.wave > 0) wave = text_label(row, fill(game.t("wave_short"), {r.wave}), WAVE_TEXT);
+  eng::Label* score =
+      text_label(row, r.score ? _fmt(*r.score) : "", SCORE_TEXT, eng::HAlign::RIGHT);
+  score->min_size.x = SCORE_MIN_W;
   drop_columns_to_fit(row, width, country, wave);
 }
 
@@ -132,17 +95,17 @@ void _leader_row(eng::Control* list, const LeaderRow& r, const Game& game, doubl
 void fill_leaders(LeaderList* list, bool ok, const eng::Json& data, const Game& game) {
   clear_children(list);
   if (!ok) {
-    _label(list, game.t("offline"), 24, OFFLINE_COL, 5);
+    text_label(list, game.t("offline"), OFFLINE_LINE);
     return;
   }
   LeaderBoard board = read_leader_board(data);
-  if (board.rows.empty()) _label(list, game.t("no_scores"), 24, NO_SCORES_COL, 5);
+  if (board.rows.empty()) text_label(list, game.t("no_scores"), NO_SCORES_LINE);
   for (const LeaderRow& r : board.rows) _leader_row(list, r, game, list->row_width);
   if (board.me) {
-    _label(list, "\xC2\xB7\xC2\xB7\xC2\xB7", 24, SEPARATOR_COL, 4);  // "···"
+    text_label(list, "\xC2\xB7\xC2\xB7\xC2\xB7", SEPARATOR_LINE);  // "···"
     _leader_row(list, *board.me, game, list->row_width);
   }
-  if (board.total > 0) _label(list, fill(game.t("players"), {board.total}), 18, TOTAL_COL, 3);
+  if (board.total > 0) text_label(list, fill(game.t("players"), {board.total}), TOTAL_LINE);
 }
 
 // The name label of the leaderboard page: cut at the room left beside the change button.
@@ -206,31 +169,31 @@ eng::VBox* HudPages::_page(const std::string& title) {
   panel->min_size = {w, h};
 
   auto* box = panel->add<eng::VBox>(PAGE_SPACING);
-  auto* header = box->add<eng::HBox>(HEADER_SPACING);
+  auto* header = box->add<eng::HBox>(PAGE_HEADER_SPACING);
   eng::Button* back =
-      _button(header, services_.sfx, services_.game->t("back"), 22, SECONDARY, SECONDARY_H);
+      _button(header, services_.sfx, services_.game->t("back"), BACK_TEXT, SECONDARY, SECONDARY_H);
   back->min_size = BACK_MIN;
   back->fit_v = eng::Fit::CENTER;
   back->pressed.connect(
       [this] {
-        play_sound(services_.sfx, "back", -4);
+        play_cue(services_.sfx, BACK_CUE);
         close_page();
       },
       back);
-  eng::Label* t = _label(header, title, PAGE_TITLE_SIZE, HEADING_GOLD, PAGE_TITLE_OUTLINE);
+  eng::Label* t = text_label(header, title, PAGE_TITLE);
   t->expand_h = true;
   t->style.overflow = eng::TextOverflow::WRAP;
   auto* spacer = header->add<eng::Control>("spacer");
   spacer->min_size.x = BACK_MIN.x;
   spacer->pointer_filter = eng::PointerFilter::IGNORE;
   // In a narrow window the title needs the spacer's room more than it needs to stand centred.
-  double title_w = eng::text_width(root_.effective_font().get(), title, PAGE_TITLE_SIZE);
-  double header_w = 2 * (BACK_MIN.x + HEADER_SPACING) + title_w + PAGE_TITLE_OUTLINE;
+  double title_w = eng::text_width(root_.effective_font().get(), title, PAGE_TITLE.size);
+  double header_w = 2 * (BACK_MIN.x + PAGE_HEADER_SPACING) + title_w + PAGE_TITLE.outline;
   spacer->visible = header_w <= w - 2 * STYLE_MARGIN_X;
 
   auto* scroll = box->add<eng::ScrollArea>("page_scroll");
   scroll->expand_v = true;
-  auto* content = scroll->add<eng::VBox>(CONTENT_SPACING, "page_content");
+  auto* content = scroll->add<eng::VBox>(PAGE_CONTENT_SPACING, "page_content");
   content->pointer_filter = eng::PointerFilter::IGNORE;
   return content;
 }
@@ -258,21 +221,22 @@ void HudPages::show_leaders() {
   auto* name_row = content->add<eng::HBox>(NAME_ROW_SPACING);
   name_row->alignment = eng::Align::CENTER;
   name_row->pointer_filter = eng::PointerFilter::IGNORE;
-  eng::Label* name = _label(name_row, "", 28, WHITE, 7);
+  eng::Label* name = text_label(name_row, "", PAGE_NAME);
   name->style.overflow = eng::TextOverflow::CLIP;
   eng::Button* change =
-      _button(name_row, services_.sfx, game.t("change"), 20, SECONDARY, SECONDARY_H);
+      _button(name_row, services_.sfx, game.t("change"), CHANGE_TEXT, SECONDARY, SECONDARY_H);
   change->min_size = CHANGE_MIN;
   change->fit_v = eng::Fit::CENTER;
   change->pressed.connect(
       [this] {
-        play_sound(services_.sfx, "click", -6);
+        play_cue(services_.sfx, CHANGE_CUE);
         _rename_dialog([this] { show_leaders(); });
       },
       change);
   // The room the name may take: the page's content width less the button and the bar's gutter.
   eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
-  double content_w = std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - SCROLL_GUTTER;
+  double content_w =
+      std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - PAGE_SCROLL_GUTTER;
   double name_w = std::max(0.0, content_w - CHANGE_MIN.x - NAME_ROW_SPACING);
   set_name_text(name, shown_name(game.pname), name_w);
   name_label = name;
@@ -295,13 +259,13 @@ void HudPages::show_leaders() {
   tabs->pointer_filter = eng::PointerFilter::IGNORE;
   for (size_t i = 0; i < 3; ++i) {
     eng::Button* tab =
-        _button(tabs, services_.sfx, game.t(PERIOD_KEYS[i]), 22, SECONDARY, SECONDARY_H);
+        _button(tabs, services_.sfx, game.t(PERIOD_KEYS[i]), TAB_TEXT, SECONDARY, SECONDARY_H);
     tab->set_name(PERIODS[i]);
     tab->min_size = TAB_MIN;
     std::string p = PERIODS[i];
     tab->pressed.connect(
         [this, p] {
-          if (services_.sfx) services_.sfx->play("click", -8);
+          play_cue(services_.sfx, TAB_CUE);
           period = p;
           load_leaders();
         },
@@ -327,7 +291,7 @@ void HudPages::load_leaders() {
           _style(tab->name() == period ? C_BTN : SECONDARY, BTN_EDGE, BTN_RADIUS, BTN_BORDER);
 
   clear_children(list);
-  _label(list, game.t("loading"), 24, LOADING_COL, 5);
+  text_label(list, game.t("loading"), LOADING_LINE);
   if (!services_.net) return;
   uint64_t request = ++list->latest;
   eng::Handle<LeaderList> h = list;
@@ -346,8 +310,7 @@ void HudPages::show_achievements() {
 
   int64_t held = 0;
   for (const char* id : ACHIEVEMENTS) held += game.has_ach(id) ? 1 : 0;
-  _label(content, fill(game.t("ach_count"), {held, int64_t(ACHIEVEMENTS.size())}), 26, COUNT_COL,
-         6);
+  text_label(content, fill(game.t("ach_count"), {held, int64_t(ACHIEVEMENTS.size())}), ACH_COUNT);
 
   ShareLabels shares;
   for (const char* cid : ACHIEVEMENTS) {
@@ -357,20 +320,21 @@ void HudPages::show_achievements() {
     auto* row = panel->add<eng::HBox>(ACH_ROW_SPACING);
     row->pointer_filter = eng::PointerFilter::IGNORE;
     auto* badge = row->add<Badge>(got);
-    badge->min_size = {BADGE_SIZE, BADGE_SIZE};
+    badge->min_size = {ACH_BADGE, ACH_BADGE};
     badge->fit_v = eng::Fit::CENTER;
     auto* text = row->add<eng::VBox>(ACH_TEXT_SPACING);
     text->pointer_filter = eng::PointerFilter::IGNORE;
     text->expand_h = true;
     text->fit_v = eng::Fit::CENTER;
-    eng::Label* name = left_label(text, game.t("ach_" + id), 26, got ? WHITE : ACH_LOCKED_COL, 6);
+    TextLook name_look = ACH_NAME;
+    if (!got) name_look.color = ACH_LOCKED_COL;
+    eng::Label* name = text_label(text, game.t("ach_" + id), name_look, eng::HAlign::LEFT);
     name->style.overflow = eng::TextOverflow::WRAP;
-    eng::Label* desc = left_label(text, game.t("achd_" + id), 19, ACH_DESC_COL, 4);
+    eng::Label* desc = text_label(text, game.t("achd_" + id), ACH_DESC, eng::HAlign::LEFT);
     desc->style.overflow = eng::TextOverflow::WRAP;
-    eng::Label* share = _label(row, "", 17, SHARE_COL, 3);
+    eng::Label* share = text_label(row, "", ACH_SHARE, eng::HAlign::RIGHT);
     share->set_name("share_" + id);
     share->min_size.x = SHARE_MIN_W;
-    share->style.align = eng::HAlign::RIGHT;
     share->style.overflow = eng::TextOverflow::WRAP;
     share->fit_v = eng::Fit::CENTER;
     shares.emplace_back(id, share);
@@ -389,7 +353,7 @@ void HudPages::_rename_dialog(std::function<void()> after) {
 
 void HudPages::_on_achievement(const std::string& id) {
   if (!services_.game) return;
-  if (services_.sfx) services_.sfx->play("found", -3, 1.2);
+  play_cue(services_.sfx, TOAST_CUE);
   if (toasts) add_toast(toasts, *services_.game, id);
   if (hooks_.menu_visible && hooks_.menu_visible() && hooks_.refresh_texts) hooks_.refresh_texts();
   if (services_.net) services_.net->sync_ach();

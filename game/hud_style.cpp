@@ -110,4 +110,8 @@ void play_sound(Sfx* sfx, const std::string& name, double vol_db) {
   if (sfx) sfx->play(name, vol_db);
 }
 
+void play_cue(Sfx* sfx, const SoundCue& cue) {
+  if (sfx) sfx->play(cue.name, cue.db, cue.pitch);
+}
+
 }  // namespace game

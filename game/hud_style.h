@@ -235,4 +235,12 @@ std::string upper_text(std::string_view utf8);
 // Plays an effect when there is a sound service.
 void play_sound(Sfx* sfx, const std::string& name, double vol_db);
 
+// An effect with its volume and pitch, for the screens that name their sounds as constants.
+struct SoundCue {
+  const char* name;
+  double db;
+  double pitch = 1;
+};
+void play_cue(Sfx* sfx, const SoundCue& cue);
+
 }  // namespace game

@@ -3,26 +3,10 @@
 #include "engine/core/tween.h"
 #include "game/badge.h"
 #include "game/game.h"
+#include "game/hud_pages_look.h"
 #include "game/hud_style.h"
 
 namespace game {
-
-namespace {
-
-constexpr eng::Color TOAST_BG{0.2, 0.1, 0.04, 0.94};
-constexpr int TOAST_RADIUS = 22, TOAST_BORDER = 3;
-constexpr double TOAST_ROW_SPACING = 12, TOAST_TEXT_SPACING = -4;
-constexpr double TOAST_BADGE = 54;
-constexpr eng::Color TOAST_HEAD_COL{1, 0.8, 0.4};
-
-eng::Label* left_label(eng::Control* parent, const std::string& text, double size, eng::Color col,
-                       double outline) {
-  eng::Label* l = _label(parent, text, size, col, outline);
-  l->style.align = eng::HAlign::LEFT;
-  return l;
-}
-
-}  // namespace
 
 eng::VBox* make_toast_list(eng::Control* parent) {
   auto* list = parent->add<eng::VBox>(TOAST_SPACING, "toasts");
@@ -50,8 +34,8 @@ eng::Panel* add_toast(eng::VBox* list, const Game& game, const std::string& id) 
   auto* text = row->add<eng::VBox>(TOAST_TEXT_SPACING);
   text->pointer_filter = eng::PointerFilter::IGNORE;
   text->fit_v = eng::Fit::CENTER;
-  left_label(text, game.t("ach_unlocked"), 18, TOAST_HEAD_COL, 5);
-  left_label(text, game.t("ach_" + id), 28, {1, 1, 1, 1}, 7);
+  text_label(text, game.t("ach_unlocked"), TOAST_HEAD, eng::HAlign::LEFT);
+  text_label(text, game.t("ach_" + id), TOAST_NAME, eng::HAlign::LEFT);
 
   toast->opacity = 0;
   if (!toast->is_inside_tree()) return toast;
