@@ -144,6 +144,7 @@ void Hud::_layout() {
   sub_lbl->min_size.x = std::max(0.0, std::min(SUB_MAX_W, w - WINDOW_MARGIN));
   how_lbl->min_size.x = std::max(0.0, std::min(HOW_MAX_W, w - WINDOW_MARGIN));
   settings_row->min_size.x = std::max(0.0, std::min(w - OPTIONS_MARGIN, OPTIONS_MAX_W));
+  layout_credits(w);
 
   pages->layout(size);
 }

@@ -145,6 +145,7 @@ class Hud : public eng::UiLayer {
   void build_cards_screen();
   void build_over_screen();
   void refresh_menu_texts();
+  void layout_credits(double window_w);
   void fill_pause_panel();
   eng::Button* add_toggle(eng::Control* parent, double size, int which);
   std::string toggle_text(int which) const;
@@ -156,6 +157,7 @@ class Hud : public eng::UiLayer {
   static void discard_children(eng::Control* c);
 
   Services services_;
+  eng::Control* menu_center_ = nullptr;  // centres the menu's list above the credits
   eng::VBox* menu_list_ = nullptr;
   eng::HBox* pages_row_ = nullptr;
   std::vector<eng::Handle<eng::Button>> cards_;

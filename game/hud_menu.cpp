@@ -1,5 +1,9 @@
 // The menu: title, play or continue, the saved run, the pages, records, options and credits;
 // and the question before a saved run is thrown away.
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/text_block.h"
 #include "game/achievements.h"
 #include "game/game.h"
 #include "game/hud.h"
@@ -18,6 +22,47 @@ eng::Button* centred(eng::Button* b, eng::Vec2 min) {
   return b;
 }
 
+// The narrowest width at which the text still takes n lines: the lines come out even.
+double even_width(const eng::Font* font, const std::string& text, double size, double room,
+                  size_t n) {
+  if (n <= 1) return room;
+  double lo = room / double(n), hi = room;
+  for (int i = 0; i < 12; ++i) {
+    double mid = (lo + hi) / 2;
+    (eng::wrap_text(font, text, size, mid).size() <= n ? hi : lo) = mid;
+  }
+  return std::min(room, hi + 1);  // a pixel spare, so rounding never adds a line
+}
+
+struct CreditsFit {
+  double size = CREDITS_SIZE;
+  double width = 0;   // of the lines' box
+  double height = 0;  // of all lines
+};
+
+// The largest size at which the credits take two lines across room, else three, else the
+// smallest size on as many lines as it takes.
+CreditsFit fit_credits(const eng::Font* font, const std::string& text, double room) {
+  auto fit = [&](double size, size_t n) {
+    return CreditsFit{size, even_width(font, text, size, room, n),
+                      double(n) * eng::text_metrics(font, size).line_height};
+  };
+  if (room <= 0) return fit(CREDITS_MIN_SIZE, 1);
+  for (size_t most : {CREDITS_LINES, CREDITS_LINES_NARROW}) {
+    for (double s = CREDITS_SIZE; s >= CREDITS_MIN_SIZE - 1e-9; s -= CREDITS_SIZE_STEP) {
+      size_t n = eng::wrap_text(font, text, s, room).size();
+      if (n <= most) return fit(s, n);
+    }
+  }
+  return fit(CREDITS_MIN_SIZE, eng::wrap_text(font, text, CREDITS_MIN_SIZE, room).size());
+}
+
+// The game flow continues a saved run only when it is a non-empty map; anything else in its
+// place starts a new run, so the menu offers no continue for it either.
+bool continues_a_run(const eng::Json& run) {
+  return run.is_object() && !run.empty();
+}
+
 int held_achievements(const Game& g) {
   int n = 0;
   for (const char* id : ACHIEVEMENTS)
@@ -31,7 +76,8 @@ void Hud::build_menu() {
   menu = root->add<eng::FullWindow>("menu");
   Sfx* sfx = services_.sfx;
 
-  menu_list_ = _center(menu)->add<eng::VBox>(MENU_SPACING);
+  menu_center_ = _center(menu);
+  menu_list_ = menu_center_->add<eng::VBox>(MENU_SPACING);
   menu_list_->pointer_filter = eng::PointerFilter::IGNORE;
   title_lbl = _label(menu_list_, "", TITLE_SIZE, TITLE_COL, TITLE_OUTLINE);
   title_lbl->fit_h = eng::Fit::CENTER;
@@ -92,8 +138,22 @@ void Hud::build_menu() {
   how_lbl->fit_h = eng::Fit::CENTER;
 
   credits_lbl = _label(menu, "", CREDITS_SIZE, CREDITS_COL, CREDITS_OUTLINE);
-  credits_lbl->set_anchors({0, 1, 1, 1}, {0, -CREDITS_TOP}, {0, -CREDITS_BOTTOM});
-  credits_lbl->style.overflow = eng::TextOverflow::CLIP;
+  credits_lbl->set_name("credits");
+  credits_lbl->style.overflow = eng::TextOverflow::WRAP;
+}
+
+// The credits read whole along the bottom, on lines of even length, and the menu centres
+// itself in the room left above them.
+void Hud::layout_credits(double window_w) {
+  double room = std::max(0.0, window_w - 2 * CREDITS_SIDE);
+  CreditsFit fit = fit_credits(credits_lbl->effective_font().get(), credits_lbl->text, room);
+  credits_lbl->style.size = fit.size;
+  credits_lbl->style.outline = CREDITS_OUTLINE * fit.size / CREDITS_SIZE;
+  double strip = std::max(CREDITS_TOP - CREDITS_BOTTOM, fit.height);
+  double left = (window_w - fit.width) / 2;
+  credits_lbl->set_anchors({0, 1, 1, 1}, {left, -(CREDITS_BOTTOM + strip)},
+                           {-left, -CREDITS_BOTTOM});
+  menu_center_->set_anchors({0, 0, 1, 1}, {}, {0, -(CREDITS_BOTTOM + strip + CREDITS_GAP)});
 }
 
 void Hud::build_option_buttons() {
@@ -157,7 +217,8 @@ void Hud::refresh_texts() {
 
 void Hud::refresh_menu_texts() {
   const Game& g = game();
-  bool saved = !g.run.empty();
+  bool saved = continues_a_run(g.run);
+  // The numbers the game would continue with: a damaged run shows its clamped values.
   RunSnapshot run = RunSnapshot::from_json(g.run);
 
   title_lbl->text = tr("title");

@@ -128,6 +128,11 @@ inline constexpr double HOW_SIZE = 21, HOW_OUTLINE = 7, HOW_MAX_W = 560;
 inline constexpr eng::Color HOW_COL{1, 0.95, 0.85};
 inline constexpr double CREDITS_SIZE = 16, CREDITS_OUTLINE = 5;
 inline constexpr double CREDITS_TOP = 34, CREDITS_BOTTOM = 8;  // above the window's bottom
+// The credits wrap across the window less these sides: on two lines, smaller down to the
+// smallest size if they must, on three lines if even that is not enough (a narrow window).
+inline constexpr double CREDITS_SIDE = 16, CREDITS_MIN_SIZE = 13, CREDITS_SIZE_STEP = 0.5;
+inline constexpr size_t CREDITS_LINES = 2, CREDITS_LINES_NARROW = 3;
+inline constexpr double CREDITS_GAP = 8;  // between the menu and the credits
 inline constexpr eng::Color CREDITS_COL{1, 0.95, 0.85, 0.8};
 inline constexpr double WINDOW_MARGIN = 60, OPTIONS_MARGIN = 40;
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "game/hud_style.h"
 #include "tests/game/hud_fixture.h"
 
 namespace game::hud_test {
@@ -36,9 +37,50 @@ TEST_F(HudTest, MenuRowsFollowTheSavedRunTheRecordAndTheLanguage) {
     EXPECT_EQ(h.new_btn->visible, c.saved) << what;
     EXPECT_EQ(h.how_lbl->visible, !c.saved) << what;
     EXPECT_EQ(h.best_lbl->visible, c.best > 0) << what;
-    if (c.saved && std::string(c.lang) != "ru") EXPECT_EQ(h.cont_lbl->text, "wave 7 · 5230 points");
-    if (c.best > 0 && std::string(c.lang) != "ru")
+    if (std::string(c.lang) == "ru") continue;
+    if (c.saved) {
+      EXPECT_EQ(h.cont_lbl->text, "wave 7 · 5230 points");
+    }
+    if (c.best > 0) {
       EXPECT_EQ(h.best_lbl->text, "Best: 900  ·  wave 6");
+    }
+  }
+}
+
+// The menu shows the wave and score the game would continue with, however the saved run was
+// damaged, and offers no continue for a run the game would not continue.
+TEST_F(HudTest, ADamagedSavedRunShowsTheNumbersTheGameContinuesWith) {
+  struct Case {
+    const char* run;
+    const char* line;  // null: no continue offered
+  };
+  const Case cases[] = {
+      {R"({"wave": 5000, "score": -20})", "wave 1000 · 0 points"},
+      {R"({"wave": "seven", "score": "lots"})", "wave 1 · 0 points"},
+      {R"({"wave": -3, "score": 1e300})", "wave 1 · 2147483647 points"},
+      {R"({"wave": 7.9, "score": 12.5, "cards": "yes"})", "wave 7 · 12 points"},
+      {R"({"wave": null, "score": [5]})", "wave 1 · 0 points"},
+      {R"({"cards": true})", "wave 1 · 0 points"},
+      {R"([7, 5230])", nullptr},
+      {R"("wave 7")", nullptr},
+      {R"(12)", nullptr},
+  };
+  for (const Case& c : cases) {
+    profile.run = eng::parse_json(c.run).value();
+    Hud& h = start();
+    bool offered = c.line != nullptr;
+    EXPECT_EQ(h.play_btn->text, offered ? "CONTINUE" : "PLAY") << c.run;
+    EXPECT_EQ(h.cont_lbl->visible, offered) << c.run;
+    EXPECT_EQ(h.new_btn->visible, offered) << c.run;
+    EXPECT_EQ(h.how_lbl->visible, !offered) << c.run;
+    if (!offered) continue;
+    EXPECT_EQ(h.cont_lbl->text, c.line) << c.run;
+    // The question before starting over names the same wave.
+    h._confirm_new_game();
+    std::string wave = std::string(c.line).substr(0, std::string(c.line).find(" ·"));
+    auto texts = label_texts(h.popup);
+    ASSERT_EQ(texts.size(), 2u) << c.run;
+    EXPECT_NE(texts[1].find("(" + wave + ")"), std::string::npos) << c.run << ": " << texts[1];
   }
 }
 
@@ -52,6 +94,52 @@ TEST_F(HudTest, ShowingTheMenuRefreshesItForARunSavedMeanwhile) {
   EXPECT_FALSE(h.top->visible);
   EXPECT_EQ(h.play_btn->text, "CONTINUE");
   EXPECT_TRUE(h.new_btn->visible);
+}
+
+// The credits read whole in any window: wrapped, never cut, two lines in a landscape window,
+// and clear of every row of the menu.
+TEST_F(HudTest, CreditsReadWholeBelowTheMenu) {
+  auto squeezed = [](std::string t) {
+    std::erase(t, ' ');
+    return t;
+  };
+  const eng::Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1000, 1000}, {720, 1280}, {480, 854}};
+  for (const char* lang : {"en", "ru"}) {
+    for (eng::Vec2 size : sizes) {
+      for (bool saved : {false, true}) {
+        profile.lang = lang;
+        profile.best_score = 987654321;
+        profile.best_wave = 120;
+        profile.run = saved ? eng::Json{{"wave", 120}, {"score", 987654321}} : eng::Json::object();
+        Hud& h = start(size.x, size.y);
+        std::string where = std::string(lang) + " " + std::to_string(int(size.x)) + "x" +
+                            std::to_string(int(size.y)) + (saved ? " saved" : "");
+        const eng::Label* c = h.credits_lbl;
+        ASSERT_TRUE(c->visible) << where;
+        std::string shown;
+        for (const auto& line : c->lines()) {
+          EXPECT_LE(line.width, c->size.x + 0.5) << where;
+          shown += line.text;
+        }
+        EXPECT_EQ(squeezed(shown), squeezed(c->text)) << where << ": the credits lose text";
+        if (size.x >= size.y) {
+          EXPECT_LE(c->lines().size(), 2u) << where;
+        }
+        EXPECT_GE(c->text_size(), CREDITS_MIN_SIZE) << where;
+
+        eng::Rect2 credits{c->global_transform().apply({0, 0}), c->size};
+        EXPECT_LE(credits.end().y, size.y - CREDITS_BOTTOM + 0.5) << where;
+        std::vector<eng::Control*> shown_controls;
+        visible_controls(h.menu, shown_controls);
+        for (auto* k : shown_controls) {
+          if (k == c || (!dynamic_cast<eng::Label*>(k) && !dynamic_cast<eng::Button*>(k))) continue;
+          double bottom = k->global_transform().apply(k->size).y;
+          EXPECT_LE(bottom, credits.position.y + 0.5)
+              << where << ": " << k->name() << " reaches into the credits";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(HudTest, OptionButtonsFlipSaveAndSound) {
