@@ -41,7 +41,7 @@ FONT=assets/fonts/Rubik.ttf
 if [ ! -s "$FONT" ]; then
   echo "setup: fetching the Rubik font"
   tmp=$(mktemp -d)
-  if ! (cd "$tmp" && npm pack --silent --fetch-retries=1 --fetch-timeout=60000 @expo-google-fonts/rubik@0.4 >npm.log 2>&1 && tar xzf ./*.tgz); then
+  if ! (cd "$tmp" && npm pack --loglevel=error --fetch-retries=1 --fetch-timeout=60000 @expo-google-fonts/rubik@0.4 >npm.log 2>&1 && tar xzf ./*.tgz); then
     cat "$tmp/npm.log" >&2
     echo "setup: could not fetch the font package" >&2
     exit 1
