@@ -245,8 +245,8 @@ void Hud::refresh_menu_texts() {
 void Hud::_confirm_new_game() {
   RunSnapshot run = RunSnapshot::from_json(game().run);
   eng::VBox* list = _popup(tr("new_game"));
-  auto* q =
-      _label(list, fill(tr("new_game_q"), {run.wave}), QUESTION_SIZE, C_TEXT, QUESTION_OUTLINE);
+  auto* q = _label(list, fill(bind_numbers(tr("new_game_q")), {run.wave}), QUESTION_SIZE, C_TEXT,
+                   QUESTION_OUTLINE);
   q->style.overflow = eng::TextOverflow::WRAP;
   q->min_size.x = QUESTION_MIN_W;
 

@@ -106,6 +106,13 @@ std::string upper_text(std::string_view utf8) {
   return out;
 }
 
+std::string bind_numbers(std::string_view format) {
+  std::string out(format);
+  for (size_t at = out.find(" %d"); at != std::string::npos; at = out.find(" %d", at + 3))
+    out.replace(at, 1, "\xC2\xA0");  // no-break space
+  return out;
+}
+
 void play_sound(Sfx* sfx, const std::string& name, double vol_db) {
   if (sfx) sfx->play(name, vol_db);
 }

@@ -77,10 +77,12 @@ TEST_F(HudTest, ADamagedSavedRunShowsTheNumbersTheGameContinuesWith) {
     EXPECT_EQ(h.cont_lbl->text, c.line) << c.run;
     // The question before starting over names the same wave.
     h._confirm_new_game();
-    std::string wave = std::string(c.line).substr(0, std::string(c.line).find(" ·"));
+    std::string line = c.line;
+    std::string wave = line.substr(5, line.find(" ·") - 5);  // after "wave "
     auto texts = label_texts(h.popup);
     ASSERT_EQ(texts.size(), 2u) << c.run;
-    EXPECT_NE(texts[1].find("(" + wave + ")"), std::string::npos) << c.run << ": " << texts[1];
+    EXPECT_NE(texts[1].find("(wave\u00A0" + wave + ")"), std::string::npos)
+        << c.run << ": " << texts[1];
   }
 }
 
@@ -258,7 +260,7 @@ TEST_F(HudTest, NewGameAsksFirstAndCancelKeepsTheRun) {
   auto texts = label_texts(h.popup);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0], "New game");
-  EXPECT_EQ(texts[1], "Start over? The current run (wave 9) will be lost.");
+  EXPECT_EQ(texts[1], "Start over? The current run (wave\u00A09) will be lost.");
   auto buttons = visible_of<eng::Button>(h.popup);
   ASSERT_EQ(buttons.size(), 2u);
   EXPECT_EQ(buttons[0]->text, "START OVER");
