@@ -73,7 +73,9 @@ struct Prim {
   std::vector<uint32_t> indices;
 };
 
-std::string models_dir() { return std::string(TARVOLINE_PROJECT_DIR) + "/assets/models/"; }
+std::string models_dir() {
+  return std::string(TARVOLINE_PROJECT_DIR) + "/assets/models/";
+}
 std::string layout_path() {
   return std::string(TARVOLINE_PROJECT_DIR) + "/assets/levels/kitchen_layout.json";
 }
@@ -237,9 +239,9 @@ Box bounds(const std::vector<V3>& pts) {
   return b;
 }
 
-const char* const ALL_MODELS[] = {"kitchen",    "plate", "props", "cheese", "mouse_grey",
-                                  "mouse_brown", "rat",  "king",  "helmet", "crown",
-                                  "trap",       "slipper"};
+const char* const ALL_MODELS[] = {"kitchen",    "plate",       "props", "cheese",
+                                  "mouse_grey", "mouse_brown", "rat",   "king",
+                                  "helmet",     "crown",       "trap",  "slipper"};
 const char* const MICE[] = {"mouse_grey", "mouse_brown", "rat", "king"};
 
 // ------------------------------------------------------------------ every model
@@ -330,8 +332,9 @@ TEST(Mice, FaceMinusZWithTheSizesTheGameAssumes) {
       lowest = std::min(lowest, bounds(m.points_below(m.find(leg))).lo.y);
     EXPECT_NEAR(lowest, 0.0, 0.012);
     EXPECT_GT(body.lo.y, -0.012);
-    EXPECT_GT(m.triangles_below(0), 1500u);
-    EXPECT_LT(m.triangles_below(0), 8000u) << "a mouse stays a few thousand triangles";
+    // Some eighty of them are drawn at once, each three times (shadow, silhouette, colour).
+    EXPECT_GT(m.triangles_below(0), 1200u) << "enough to stay round up close";
+    EXPECT_LT(m.triangles_below(0), 1800u) << "a whole mouse stays under two thousand triangles";
   }
 }
 
@@ -411,6 +414,8 @@ TEST(Mice, AccessoriesFitOnTheHead) {
     EXPECT_LT(b.lo.y, 0.0) << "reaches down over the crown of the head";
     EXPECT_GT(b.hi.y, 0.02);
     EXPECT_LT(std::abs(b.lo.x + b.hi.x) / 2, 0.01) << "centred";
+    EXPECT_GT(m.triangles_below(0), 500u);
+    EXPECT_LT(m.triangles_below(0), 900u) << "worn by many mice at once";
   }
 }
 
@@ -454,8 +459,7 @@ TEST(Cheese, MeshFillsItsLayoutBlockWithRindOutside) {
   nlohmann::json lay = layout();
   ASSERT_FALSE(lay.is_discarded());
   const nlohmann::json& c = lay["cheese"];
-  double cx = c["wheel_center"][0], cz = c["wheel_center"][1], R = c["R"], H = c["H"],
-         y0 = c["y0"];
+  double cx = c["wheel_center"][0], cz = c["wheel_center"][1], R = c["R"], H = c["H"], y0 = c["y0"];
   double th0 = c["theta0"], th1 = c["theta1"];
   const Model& m = model("cheese");
   bool has_rind = false, has_cut = false;
@@ -518,7 +522,8 @@ TEST(Props, EachObstacleHasItsCrockeryStandingThere) {
   std::vector<int> roots = m.raw().scenes[0].nodes;
   ASSERT_EQ(roots.size(), obstacles.size()) << "one piece per obstacle";
   for (size_t i = 0; i < obstacles.size(); ++i) {
-    double x = obstacles[i][0], z = obstacles[i][1], radius = obstacles[i][2], top = obstacles[i][3];
+    double x = obstacles[i][0], z = obstacles[i][1], radius = obstacles[i][2],
+           top = obstacles[i][3];
     SCOPED_TRACE("obstacle " + std::to_string(i));
     int found = -1;
     for (int r : roots) {

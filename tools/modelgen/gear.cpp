@@ -50,7 +50,7 @@ Scene build_helmet(const Layout&) {
   Scene s;
   int mat = s.material("helmet_plastic", {1, 1, 1, 1}, 0.3);
   int node = s.add_node("helmet");
-  s.add(node, polygonise(f, {{-0.16, -0.09, -0.18}, {0.16, 0.07, 0.16}}, 0.0065), mat);
+  s.add(node, polygonise(f, {{-0.16, -0.09, -0.18}, {0.16, 0.07, 0.16}}, 0.0065, 700, 0.08), mat);
   return s;
 }
 
@@ -74,7 +74,7 @@ Scene build_crown(const Layout&) {
   Scene s;
   int mat = s.material("crown_gold", {1, 1, 1, 1}, 0.25, 0.9);
   int node = s.add_node("crown");
-  s.add(node, polygonise(f, {{-0.09, -0.04, -0.09}, {0.09, 0.09, 0.09}}, 0.005), mat);
+  s.add(node, polygonise(f, {{-0.09, -0.04, -0.09}, {0.09, 0.09, 0.09}}, 0.005, 800, 0.08), mat);
   return s;
 }
 
@@ -105,15 +105,17 @@ Scene build_trap(const Layout&) {
   for (int side = -1; side <= 1; side += 2) {
     std::vector<Vec3> coil;
     std::vector<double> rad;
-    for (int i = 0; i <= 48; ++i) {
-      double a = i * 2 * PI * 4 / 48;
-      coil.push_back(
-          {side * (0.03 + 0.05 * i / 48.0), hinge_y + 0.011 * std::sin(a), 0.011 * std::cos(a)});
+    // Four turns of eight steps: a thin wire reads as a coil long before it reads as round.
+    const int steps = 32;
+    for (int i = 0; i <= steps; ++i) {
+      double a = i * 2 * PI * 4 / steps;
+      coil.push_back({side * (0.03 + 0.05 * i / double(steps)), hinge_y + 0.011 * std::sin(a),
+                      0.011 * std::cos(a)});
       rad.push_back(0.0035);
     }
-    metal_parts.append(tube(coil, rad, 6, steel));
+    metal_parts.append(tube(coil, rad, 5, steel));
   }
-  metal_parts.append(bevel_box({0, top + 0.003, -0.15}, {0.035, 0.003, 0.045}, 0.002, steel));
+  metal_parts.append(bevel_box({0, top + 0.003, -0.15}, {0.035, 0.003, 0.045}, 0.002, steel, 1));
   // The catch wire lies along the board towards the set bar.
   metal_parts.append(
       tube({{0, top + 0.004, -0.12}, {0, top + 0.006, 0.2}}, {0.003, 0.003}, 6, steel));

@@ -490,7 +490,9 @@ void add_cat(Scene& s) {
   f = recolor(f, sphere({-1.45, cy + 0.58, 0.98}, 0.06, pink), pink, 0.02);
   Field cushion = rounded_cylinder({0, cy / 2, 0.1}, 2.0, cy / 2, 0.2, pillow);
   f = unite(f, cushion);
-  Mesh m = polygonise(f, {{-2.2, 0, -2.0}, {2.2, cy + 1.6, 2.2}}, 0.07);
+  // A third of the grid's triangles: the cat is big on screen but round and mostly one colour;
+  // the weight holds the stripes and the closed eyes.
+  Mesh m = polygonise(f, {{-2.2, 0, -2.0}, {2.2, cy + 1.6, 2.2}}, 0.07, 7500, 0.6);
   int cat = s.add_node("cat", -1, {-8.2, FLOOR_Y, -7.6}, {0, -0.5, 0});
   s.add(cat, m, s.material("cat_fur", {1, 1, 1, 1}, 0.8));
   // The "z" floats up from just above the cat's head.

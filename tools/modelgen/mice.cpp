@@ -29,6 +29,12 @@ struct MouseStyle {
   double hat_scale = 1.0;  // how big the accessory on "hat" is drawn
 };
 
+// Triangle budgets per part: a whole mouse stays near 1,500 triangles, since the busiest wave
+// draws some eighty of them (three times over, with the shadow and the silhouette), while the
+// fine grid underneath keeps the eyes, the nose and the inner ears crisp.
+constexpr size_t HEAD_TRIS = 620, BODY_TRIS = 420, CAPED_BODY_TRIS = 620, LEG_TRIS = 70;
+constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
+
 // Where the parts join the body.
 const Vec3 HEAD_PIVOT{0, 0.19, -0.11};
 const double SNOUT_TIP = -0.19;  // head space: 0.3 ahead of the feet' centre
@@ -129,7 +135,7 @@ Field leg_field(const MouseStyle& st, bool back) {
 Mesh tail_mesh(const MouseStyle& st) {
   std::vector<Vec3> path;
   std::vector<double> radius;
-  const int n = 24;
+  const int n = 16;
   for (int i = 0; i <= n; ++i) {
     double t = double(i) / n;
     double s = t * st.tail_len;
@@ -138,7 +144,7 @@ Mesh tail_mesh(const MouseStyle& st) {
         {0.06 * std::sin(t * PI * 1.3), 0.0 - 0.07 * std::sin(t * PI * 0.8) + 0.09 * t * t * t, s});
     radius.push_back(st.tail_r * (1.0 - 0.8 * t));
   }
-  Mesh m = tube(path, radius, 8, st.tail_col);
+  Mesh m = tube(path, radius, 6, st.tail_col);
   return m;
 }
 
@@ -149,12 +155,13 @@ Scene build_mouse(const MouseStyle& st) {
   int root = s.add_node("mouse");
   int body = s.add_node("body", root);
   Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
-  s.add(body, polygonise(body_field(st), body_b, 0.023), fur);
+  size_t body_tris = st.cape ? CAPED_BODY_TRIS : BODY_TRIS;
+  s.add(body, polygonise(body_field(st), body_b, 0.023, body_tris, COLOR_WEIGHT), fur);
 
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
   Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
-  Mesh head_mesh = polygonise(head_field(st), head_b, 0.0155);
+  Mesh head_mesh = polygonise(head_field(st), head_b, 0.0155, HEAD_TRIS, COLOR_WEIGHT);
   // The hat sits on the skull between the ears, wherever the surface came out.
   double skull_top = 0.03 + r * 0.88;
   for (const Vertex& v : head_mesh.vertices)
@@ -167,7 +174,7 @@ Scene build_mouse(const MouseStyle& st) {
     bool back = i >= 2;
     int leg = s.add_node(LEG_NAMES[i], root, LEG_PIVOTS[i]);
     Bounds lb{{-0.06, -0.14, -0.1}, {0.06, 0.05, 0.06}};
-    s.add(leg, polygonise(leg_field(st, back), lb, 0.016), fur);
+    s.add(leg, polygonise(leg_field(st, back), lb, 0.016, LEG_TRIS, COLOR_WEIGHT), fur);
   }
   int tail = s.add_node("tail", root, {0, 0.1, st.body_c.z + st.body_r.z - 0.03});
   s.add(tail, tail_mesh(st), tail_mat, true);

@@ -1,5 +1,7 @@
 #include "tools/modelgen/sdf.h"
 
+#include "tools/modelgen/simplify.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -262,6 +264,35 @@ Mesh polygonise(const Field& f, Bounds bounds, double h) {
           emit(cv(i - 1, j - 1, k), cv(i, j - 1, k), cv(i, j, k), cv(i - 1, j, k),
                p + Vec3{0, 0, h / 2});
       }
+  return mesh;
+}
+
+namespace {
+
+// Newton steps from p onto the surface, kept within reach of where it started.
+Vec3 onto_surface(const Field& f, Vec3 p, double h, double reach) {
+  Vec3 start = p;
+  for (int it = 0; it < 3; ++it) {
+    Vec3 g = gradient(f, p, h * 0.25);
+    double g2 = g.length_squared();
+    if (g2 < 1e-12) break;
+    p -= g * (f(p).d / g2);
+  }
+  return (p - start).length() > reach ? start : p;
+}
+
+}  // namespace
+
+Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight) {
+  SimplifyOptions opt;
+  opt.target_triangles = triangles;
+  opt.color_weight = color_weight;
+  Mesh mesh = simplify(polygonise(f, bounds, h), opt);
+  for (Vertex& v : mesh.vertices) {
+    v.pos = onto_surface(f, v.pos, h, 0.5 * h);
+    Vec3 n = gradient(f, v.pos, h * 0.5).normalized();
+    if (n.length_squared() > 0.5) v.normal = n;
+  }
   return mesh;
 }
 

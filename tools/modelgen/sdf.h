@@ -1,6 +1,7 @@
 #pragma once
 // Soft shapes as signed distance fields (negative inside) that carry a colour, joined with
 // smooth unions, and turned into meshes by polygonise().
+#include <cstddef>
 #include <functional>
 
 #include "tools/modelgen/mesh.h"
@@ -48,6 +49,10 @@ struct Bounds {
 // Surface-nets polygonisation on a grid of spacing h: one vertex per cell that the surface
 // crosses, moved onto the surface, normals from the field's gradient, colours from the field.
 Mesh polygonise(const Field& f, Bounds bounds, double h);
+// The same, brought down to about `triangles` triangles by simplify() (colour borders held
+// with color_weight, see SimplifyOptions), every vertex then put back onto the surface with
+// the field's own normal, so the fewer triangles still follow the round shape.
+Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight);
 
 // Smooth value noise in [-1, 1], the same for the same point and seed.
 double noise(Vec3 p, uint32_t seed);
