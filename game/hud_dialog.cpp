@@ -113,16 +113,16 @@ NameDialog open_name_dialog(const Services& services, const PageHooks& hooks,
   eng::Label* error = text_label(list, "", ERROR_LINE);
   error->set_name("name_error");
 
-  auto* row = list->add<eng::HBox>(DIALOG_BUTTON_SPACING);
+  auto* row = list->add<eng::HBox>(POPUP_ROW_SPACING);
   row->alignment = eng::Align::CENTER;
   row->pointer_filter = eng::PointerFilter::IGNORE;
   eng::Button* save = _button(row, services.sfx, game.t("save"), NAME_SAVE_TEXT);
   save->set_name("save_btn");
   save->min_size = NAME_SAVE_MIN;
   eng::Button* cancel =
-      _button(row, services.sfx, game.t("cancel"), NAME_CANCEL_TEXT, SECONDARY, SECONDARY_H);
+      _button(row, services.sfx, game.t("cancel"), CANCEL_SIZE, SECONDARY, SECONDARY_H);
   cancel->set_name("cancel_btn");
-  cancel->min_size = NAME_CANCEL_MIN;
+  cancel->min_size = CANCEL_MIN;
 
   d.field = field;
   d.error = error;

@@ -250,7 +250,7 @@ void Hud::_confirm_new_game() {
   q->style.overflow = eng::TextOverflow::WRAP;
   q->min_size.x = QUESTION_MIN_W;
 
-  auto* row = list->add<eng::HBox>(CONFIRM_ROW_SPACING);
+  auto* row = list->add<eng::HBox>(POPUP_ROW_SPACING);
   row->fit_h = eng::Fit::CENTER;
   row->pointer_filter = eng::PointerFilter::IGNORE;
   auto* yes = _button(row, services_.sfx, tr("yes_new"), YES_SIZE, WARN_COL, WARN_COL_H);

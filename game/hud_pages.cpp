@@ -41,7 +41,7 @@ eng::Panel* _row_panel(eng::Control* parent, bool me) {
   eng::StyleBox s = me ? _style(ROW_ME_BG, C_EDGE, ROW_RADIUS, ROW_BORDER)
                        : _style(ROW_BG, ROW_EDGE, ROW_RADIUS, ROW_BORDER);
   s.margin_top = s.margin_bottom = ROW_MARGIN_Y;
-  s.set_shadow({0, 0, 0, 0}, 0, {});
+  s.set_shadow(NO_COLOR, 0, {});
   auto* p = parent->add<eng::Panel>(s, "row");
   p->pointer_filter = eng::PointerFilter::IGNORE;
   return p;

@@ -71,14 +71,13 @@ inline constexpr double SHARE_MIN_W = 120;
 
 // The name dialog.
 inline constexpr eng::Color FIELD_BG{0.1, 0.05, 0.02, 0.9};
-inline constexpr eng::Color FIELD_FOCUS_EDGE{1, 1, 1, 1};
+inline constexpr eng::Color FIELD_FOCUS_EDGE = PLAIN_WHITE;
 inline constexpr int FIELD_RADIUS = 16, FIELD_BORDER = 2;
 inline constexpr eng::Vec2 FIELD_MIN{420, 64};
 inline constexpr double FIELD_TEXT = 30;
 inline constexpr TextLook ERROR_LINE{20, {1, 0.55, 0.45}, 5};
-inline constexpr double DIALOG_BUTTON_SPACING = 12;
-inline constexpr double NAME_SAVE_TEXT = 26, NAME_CANCEL_TEXT = 22;
-inline constexpr eng::Vec2 NAME_SAVE_MIN{200, 60}, NAME_CANCEL_MIN{160, 60};
+inline constexpr double NAME_SAVE_TEXT = 26;
+inline constexpr eng::Vec2 NAME_SAVE_MIN{200, 60};
 
 // The toasts.
 inline constexpr eng::Color TOAST_BG{0.2, 0.1, 0.04, 0.94};

@@ -193,13 +193,18 @@ inline constexpr double RESUME_SIZE = 30;
 inline constexpr eng::Vec2 RESUME_MIN{300, 70};
 inline constexpr double PAUSE_TOGGLE_SIZE = 24, PAUSE_MENU_SIZE = 26;
 
-// Popup and the new-game question.
+// Popups: the frame, the row of buttons at their foot and its cancel button (the new-game
+// question and the name dialog).
 inline constexpr double POPUP_SPACING = 14, POPUP_TITLE_SIZE = 34, POPUP_TITLE_OUTLINE = 10;
+inline constexpr double POPUP_ROW_SPACING = 12;
+inline constexpr double CANCEL_SIZE = 22;
+inline constexpr eng::Vec2 CANCEL_MIN{160, 60};
+
+// The new-game question.
 inline constexpr double QUESTION_SIZE = 22, QUESTION_OUTLINE = 6, QUESTION_MIN_W = 420;
-inline constexpr double CONFIRM_ROW_SPACING = 12;
 inline constexpr eng::Color WARN_COL{0.95, 0.45, 0.3}, WARN_COL_H{1, 0.55, 0.4};
-inline constexpr double YES_SIZE = 24, CANCEL_SIZE = 22;
-inline constexpr eng::Vec2 YES_MIN{200, 60}, CANCEL_MIN{160, 60};
+inline constexpr double YES_SIZE = 24;
+inline constexpr eng::Vec2 YES_MIN{200, 60};
 
 // Button sounds.
 inline constexpr double CONFIRM_DB = -4, CLICK_DB = -6, TOGGLE_DB = -6, BACK_DB = -4;
