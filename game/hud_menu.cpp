@@ -237,15 +237,15 @@ void Hud::refresh_menu_texts() {
   music_btn->text = toggle_text(MUSIC);
   best_lbl->text = fill(tr("best"), {g.best_score, g.best_wave});
   best_lbl->visible = g.best_score > 0;
-  how_lbl->text = tr("how");
+  how_lbl->text = bind_words(tr("how"));
   how_lbl->visible = !saved;
-  credits_lbl->text = tr("credits");
+  credits_lbl->text = bind_words(tr("credits"));
 }
 
 void Hud::_confirm_new_game() {
   RunSnapshot run = RunSnapshot::from_json(game().run);
   eng::VBox* list = _popup(tr("new_game"));
-  auto* q = _label(list, fill(bind_numbers(tr("new_game_q")), {run.wave}), QUESTION_SIZE, C_TEXT,
+  auto* q = _label(list, fill(bind_words(tr("new_game_q")), {run.wave}), QUESTION_SIZE, C_TEXT,
                    QUESTION_OUTLINE);
   q->style.overflow = eng::TextOverflow::WRAP;
   q->min_size.x = QUESTION_MIN_W;

@@ -59,8 +59,8 @@ void Hud::show_over(int64_t score, int64_t wave, bool new_best, const std::strin
           revive_pressed.emit();
         },
         this);
-    auto* hint = _label(over_box, fill(bind_numbers(tr("revive_hint")), {wave}), HINT_SIZE,
-                        HINT_COL, HINT_OUTLINE);
+    auto* hint = _label(over_box, fill(bind_words(tr("revive_hint")), {wave}), HINT_SIZE, HINT_COL,
+                        HINT_OUTLINE);
     hint->style.overflow = eng::TextOverflow::WRAP;
     hint->min_size.x = HINT_MIN_W;
     if (is_inside_tree()) {

@@ -239,9 +239,9 @@ eng::ColorRect* _dim(eng::Control* parent, double alpha, std::string name = {});
 // Component-wise from a towards b by f, alpha included.
 eng::Color blend(eng::Color a, eng::Color b, double f);
 
-// The format with the space before each number made unbreakable, so that a wrapped text never
-// leaves a number on another line than the word it goes with ("wave 7").
-std::string bind_numbers(std::string_view format);
+// A text (or format) to wrap, with the space before each number placeholder and before each
+// dash made unbreakable: no line then starts with the wave of "wave %d" or with a dash.
+std::string bind_words(std::string_view text);
 
 // Upper case for Latin, Latin-1 and Cyrillic letters; everything else unchanged.
 std::string upper_text(std::string_view utf8);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/ui/text_block.h"
 #include "game/hud_style.h"
 #include "tests/game/hud_fixture.h"
 
@@ -142,6 +143,22 @@ TEST_F(HudTest, CreditsReadWholeBelowTheMenu) {
       }
     }
   }
+}
+
+TEST(BindWords, NumbersAndDashesStayWithTheWordBefore) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"wave %d · %d points", "wave\u00A0%d ·\u00A0%d points"},
+      {"mice — a slam — a combo", "mice\u00A0— a slam\u00A0— a combo"},
+      {"%d at the start, -%d and x%d", "%d at the start, -%d and x%d"},
+      {"plain words", "plain words"},
+      {"", ""},
+  };
+  for (const auto& [text, bound] : cases) EXPECT_EQ(bind_words(text), bound) << text;
+  // Wrapped where "(wave" would end a line (without a font a character is 11 px at 20 px),
+  // the bound number goes down with its word.
+  auto lines = eng::wrap_text(nullptr, bind_words("the current run (wave %d)"), 20, 120);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().text, "(wave\u00A0%d)");
 }
 
 TEST_F(HudTest, OptionButtonsFlipSaveAndSound) {
