@@ -7,10 +7,12 @@ namespace game {
 
 namespace {
 
-// Clamped as a double first: converting an out-of-range double is undefined.
+// Compared as a double before converting: converting an out-of-range double is undefined, and
+// double(hi) may round up past hi (2^63 for the largest int64_t), so the ends are returned as
+// they are rather than converted back.
 int64_t clamp_to_int(double v, int64_t lo, int64_t hi) {
-  if (std::isnan(v)) return lo;
-  v = std::clamp(v, double(lo), double(hi));
+  if (std::isnan(v) || v <= double(lo)) return lo;
+  if (v >= double(hi)) return hi;
   return std::clamp(int64_t(v), lo, hi);
 }
 
