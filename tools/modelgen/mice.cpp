@@ -32,7 +32,7 @@ struct MouseStyle {
 // Triangle budgets per part: a whole mouse stays near 1,500 triangles, since the busiest wave
 // draws some eighty of them (three times over, with the shadow and the silhouette), while the
 // fine grid underneath keeps the eyes, the nose and the inner ears crisp.
-constexpr size_t HEAD_TRIS = 620, BODY_TRIS = 420, CAPED_BODY_TRIS = 620, LEG_TRIS = 70;
+constexpr size_t HEAD_TRIS = 640, BODY_TRIS = 460, CAPED_BODY_TRIS = 600, LEG_TRIS = 84;
 constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
 
 // Where the parts join the body.
@@ -135,7 +135,7 @@ Field leg_field(const MouseStyle& st, bool back) {
 Mesh tail_mesh(const MouseStyle& st) {
   std::vector<Vec3> path;
   std::vector<double> radius;
-  const int n = 16;
+  const int n = 14;
   for (int i = 0; i <= n; ++i) {
     double t = double(i) / n;
     double s = t * st.tail_len;

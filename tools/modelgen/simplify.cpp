@@ -294,7 +294,8 @@ class Simplifier {
     best = options[0];
     for (const Placement& p : options)
       if (p.cost < best.cost) best = p;
-    best.cost = std::max(best.cost, 0.0);
+    double len2 = (pos(b) - pos(a)).length_squared();
+    best.cost = std::max(best.cost, 0.0) + opt_.evenness * len2 * len2;
     return true;
   }
 

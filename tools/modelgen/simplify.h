@@ -13,6 +13,9 @@ struct SimplifyOptions {
   // How far (in model units) a vertex may stray for a full step of colour (0..1 in sRGB): the
   // higher, the harder colour borders hold. 0 ignores colour.
   double color_weight = 0.0;
+  // Adds evenness × (edge length)^4 to a collapse's cost: short edges go first, so the
+  // triangles stay alike in size and silhouettes round rather than long and faceted.
+  double evenness = 0.02;
   // A collapse may not turn a surviving triangle's face by more than this (cosine).
   double min_face_cos = 0.3;
 };
