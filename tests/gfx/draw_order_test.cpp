@@ -1,0 +1,74 @@
+// What lies over what: blended surfaces mixing with what is behind them, back to front, and 3D
+// labels that ignore depth.
+#include "engine/gfx/label3d.h"
+#include "gfx_scene.h"
+
+namespace eng::test {
+namespace {
+
+using DrawOrder = GfxScene;
+
+std::shared_ptr<StandardMaterial> flat(Color c) {
+  auto m = std::make_shared<StandardMaterial>();
+  m->albedo = c;
+  m->unshaded = true;
+  return m;
+}
+
+// An sRGB byte value of a linear intensity.
+double srgb_byte(double linear) {
+  return Color::linear_to_srgb(linear) * 255;
+}
+
+TEST_F(DrawOrder, AnAlphaBlendedQuadMixesItsColourWithWhatIsBehind) {
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+  // Added first, drawn last: blended surfaces wait for the opaque pass.
+  add_mesh(Mesh::quad({4, 1}), StandardMaterial::fade({0, 1, 0, 0.5}), {0, 0, 0});
+  add_mesh(Mesh::quad({2, 2}), flat({1, 0, 0}), {0, 0, -1});
+  // A blended quad behind the opaque one stays hidden there.
+  add_mesh(Mesh::quad({6, 6}), StandardMaterial::fade({0, 0, 1, 0.5}), {0, 0, -2});
+  draw();
+
+  // Mixed in linear light in the HDR target.
+  double half = srgb_byte(0.5);
+  EXPECT_TRUE(near_rgb(seen({0, 0, 0}), {half, half, 0}, 6)) << "green over red";
+  EXPECT_TRUE(near_rgb(seen({0, 0.8, -1}), {255, 0, 0}, 4)) << "red alone, blue hidden behind it";
+  double bg = Color::srgb_to_linear(0.05);
+  Rgb over_bg = seen({1.7, 0, 0});  // green over blue over the background
+  EXPECT_TRUE(
+      near_rgb(over_bg, {srgb_byte(bg / 4), srgb_byte(0.5 + bg / 4), srgb_byte(0.25 + bg / 4)}, 6));
+}
+
+TEST_F(DrawOrder, BlendedSurfacesDrawBackToFrontWhateverTheirOrderInTheTree) {
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+  // The nearer one first in the tree.
+  add_mesh(Mesh::quad({2, 2}), StandardMaterial::fade({0, 1, 0, 0.5}), {0, 0, 0});
+  add_mesh(Mesh::quad({2, 2}), StandardMaterial::fade({0, 0, 1, 0.5}), {0, 0, -1});
+  env_->settings.background_color = {0, 0, 0, 1};
+  draw();
+  // Near green over far blue: half green, a quarter blue (the other way round would swap them).
+  EXPECT_TRUE(near_rgb(seen({0, 0, 0}), {0, srgb_byte(0.5), srgb_byte(0.25)}, 6));
+}
+
+TEST_F(DrawOrder, ALabelWithoutDepthTestStaysVisibleBehindGeometry) {
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+  add_mesh(Mesh::box({3, 3, 0.2}), flat({1, 0, 0}), {0, 0, 0});
+  auto* label = root().add<Label3D>("label", "HH");
+  label->font_size = 64;
+  label->pixel_size = 0.02;
+  label->modulate = {0, 1, 0, 1};
+  label->set_position({0, 0, -2});  // well behind the box
+  auto green = [](Rgb p) { return p.g > 150 && p.r < 90; };
+
+  label->depth_test = true;
+  draw("hidden");
+  EXPECT_LE(count_pixels(green), 2) << "with a depth test the box hides the label";
+
+  label->depth_test = false;
+  draw("shown");
+  EXPECT_GT(count_pixels(green), 60) << "without one it is drawn over the box";
+  EXPECT_TRUE(near_rgb(seen({1.3, 1.3, 0}), {255, 0, 0}, 4)) << "the box is still drawn around it";
+}
+
+}  // namespace
+}  // namespace eng::test

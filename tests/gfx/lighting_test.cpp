@@ -1,0 +1,103 @@
+// Light, shadow, glow and colour encoding, drawn and checked by regions of pixels.
+#include <cmath>
+
+#include "gfx_scene.h"
+
+namespace eng::test {
+namespace {
+
+using Lighting = GfxScene;
+
+TEST_F(Lighting, ASphereIsBrighterOnTheSideFacingTheSun) {
+  add_mesh(Mesh::sphere(1, 48, 24), StandardMaterial::lit({0.8, 0.8, 0.8}), {0, 0, 0});
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+  const Vec3 right{0.75, 0, 0.66}, left{-0.75, 0, 0.66};
+  // The sun from either side: the brighter half must follow it.
+  for (double side : {1.0, -1.0}) {
+    auto* sun = add_sun({5 * side, 1, 2});
+    draw(side > 0 ? "sun_right" : "sun_left");
+    Rgb sunny = seen(side > 0 ? right : left), far = seen(side > 0 ? left : right);
+    EXPECT_GT(sunny.luma(), far.luma() + 40) << "sun on the " << (side > 0 ? "right" : "left");
+    // The far side still gets the ambient light, never the background's black.
+    EXPECT_GT(far.luma(), 20);
+    sun->set_visible(false);
+  }
+}
+
+TEST_F(Lighting, ABoxCastsItsShadowAwayFromTheSun) {
+  add_mesh(Mesh::plane({10, 10}), StandardMaterial::lit({0.9, 0.9, 0.9}), {0, 0, 0});
+  add_mesh(Mesh::box({1.6, 1.6, 1.6}), StandardMaterial::lit({0.5, 0.4, 0.3}), {0, 0.8, 0});
+  // High from +x: the shadow lies on the -x side, out to about x = -1.9.
+  auto* sun = add_sun({4, 6, 0}, true);
+  camera_->look_at_from({0, 6, 5}, {0, 0, 0});
+  const Vec3 in_shadow{-1.3, 0, 0}, beside_shadow{-1.3, 0, 1.8}, sun_side{1.3, 0, 0};
+
+  draw("shadow_on");
+  Rgb shadowed = seen(in_shadow), beside = seen(beside_shadow), sunny = seen(sun_side);
+  EXPECT_LT(shadowed.luma(), beside.luma() - 30);
+  EXPECT_LT(shadowed.luma(), sunny.luma() - 30);
+  EXPECT_NEAR(beside.luma(), sunny.luma(), 20) << "the lit plane is even on both sides";
+
+  // The same spot without shadows is as bright as its lit neighbour: the darkening was the
+  // shadow, not the light's angle.
+  sun->shadow = false;
+  draw("shadow_off");
+  EXPECT_NEAR(seen(in_shadow).luma(), seen(beside_shadow).luma(), 10);
+}
+
+TEST_F(Lighting, AnEmissiveObjectGlowsBeyondItsEdgeOnlyWithGlowOn) {
+  env_->settings.background_color = {0, 0, 0, 1};
+  env_->settings.ambient_energy = 0;
+  auto hot = StandardMaterial::lit({0, 0, 0});
+  hot->emission = {1, 0.7, 0.3};
+  hot->emission_energy = 8;
+  add_mesh(Mesh::sphere(0.5, 48, 24), hot, {0, 0, 0});
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+
+  // Mean brightness of a ring around the sphere's outline, from `from` to `to` pixels out.
+  auto ring = [&](double from, double to) {
+    Vec2 c = camera_->unproject_position({0, 0, 0});
+    double edge = camera_->unproject_position({0.5, 0, 0}).x - c.x;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        double d = std::hypot(x + 0.5 - c.x, y + 0.5 - c.y) - edge;
+        if (d < from || d > to) continue;
+        sum += pixel(x, y).luma();
+        ++n;
+      }
+    return n ? sum / n : -1;
+  };
+
+  env_->settings.glow = false;
+  draw("glow_off");
+  double off_ring = ring(4, 10);
+  EXPECT_GT(seen({0, 0, 0.5}).luma(), 200) << "the sphere itself is bright";
+  EXPECT_LT(off_ring, 4) << "no glow: dark right outside the sphere";
+
+  env_->settings.glow = true;
+  env_->settings.glow_intensity = 0.8;
+  env_->settings.glow_hdr_threshold = 1.0;
+  draw("glow_on");
+  EXPECT_GT(ring(4, 10), off_ring + 10) << "the glow spills over the edge";
+  EXPECT_LT(mean({4, 4}).luma(), 6) << "and fades before the window's corner";
+}
+
+TEST_F(Lighting, UnshadedColoursComeBackAsGiven) {
+  // sRGB in, linear in the HDR target, sRGB out: a colour that is converted once too often (or
+  // not at all) reads back far off.
+  auto mat = std::make_shared<StandardMaterial>();
+  mat->unshaded = true;
+  add_mesh(Mesh::quad({4, 4}), mat, {0, 0, 0});
+  camera_->look_at_from({0, 0, 3}, {0, 0, 0});
+  const Color cases[] = {{0.5, 0.25, 0.75}, {0.1, 0.9, 0.02}, {1, 1, 1}, {0.2, 0.2, 0.2}};
+  for (Color c : cases) {
+    mat->albedo = c;
+    draw();
+    EXPECT_TRUE(near_rgb(mean({W / 2.0, H / 2.0}), {c.r * 255, c.g * 255, c.b * 255}, 3));
+  }
+}
+
+}  // namespace
+}  // namespace eng::test

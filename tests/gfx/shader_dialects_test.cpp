@@ -1,0 +1,105 @@
+// Every shader the game can draw with builds both as desktop GLSL 3.30 and as GLSL ES 3.00 (the
+// web build), wrapped the way the renderer wraps it. Desktop GL here compiles both dialects.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/gfx/builtin_shaders.h"
+#include "gfx_scene.h"
+
+namespace eng::test {
+namespace {
+
+struct Program {
+  std::string name, vertex, fragment;
+};
+
+std::string lit_vertex() {
+  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+}
+
+// The lit template around a surface function, with the depth-only variant the shadow pass uses.
+std::string lit_fragment(const std::string& surface, bool depth_only) {
+  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + shaders::FRAME_BLOCK +
+         shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+}
+
+std::vector<Program> engine_programs() {
+  using namespace shaders;
+  const std::string full = FULLSCREEN_VERTEX;
+  return {
+      {"standard", lit_vertex(), lit_fragment(STANDARD_SURFACE, false)},
+      {"standard depth", lit_vertex(), lit_fragment(STANDARD_SURFACE, true)},
+      {"magenta", lit_vertex(), lit_fragment(MAGENTA_SURFACE, false)},
+      {"shadow", SHADOW_VERTEX, SHADOW_FRAGMENT},
+      {"sky", full, std::string(FRAME_BLOCK) + SKY_FRAGMENT},
+      {"glow down", full, GLOW_DOWN_FRAGMENT},
+      {"glow up", full, GLOW_UP_FRAGMENT},
+      {"final", full, FINAL_FRAGMENT},
+      {"label", LABEL_VERTEX, LABEL_FRAGMENT},
+      {"copy", full, COPY_FRAGMENT},
+      {"clear", full, CLEAR_FRAGMENT},
+  };
+}
+
+std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Each file under shaders/, as a surface (main and depth pass) or a full-window overlay.
+std::vector<Program> game_programs() {
+  std::vector<Program> out;
+  for (const auto& e : std::filesystem::directory_iterator(TARVOLINE_PROJECT_DIR "/shaders")) {
+    if (e.path().extension() != ".glsl") continue;
+    std::string name = e.path().filename().string(), src = read_text(e.path());
+    if (src.find("void surface(") != std::string::npos) {
+      out.push_back({name, lit_vertex(), lit_fragment(src, false)});
+      out.push_back({name + " (depth)", lit_vertex(), lit_fragment(src, true)});
+    } else if (src.find("vec4 overlay(") != std::string::npos) {
+      std::string frag =
+          std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + src + "\n" + shaders::OVERLAY_MAIN;
+      out.push_back({name, shaders::FULLSCREEN_VERTEX, frag});
+    } else {
+      ADD_FAILURE() << name << " defines neither surface() nor overlay()";
+    }
+  }
+  return out;
+}
+
+using ShaderDialects = GfxScene;
+
+TEST_F(ShaderDialects, EngineAndGameShadersBuildInBothDialects) {
+  std::vector<Program> all = engine_programs();
+  std::vector<Program> game = game_programs();
+  EXPECT_GE(game.size(), 4u) << "the game's shaders were not found";
+  all.insert(all.end(), game.begin(), game.end());
+  for (const Program& p : all)
+    for (GlslDialect d : {GlslDialect::DESKTOP_330, GlslDialect::ES_300})
+      EXPECT_EQ(check_shader_compiles(p.vertex, p.fragment, d), "")
+          << p.name << (d == GlslDialect::ES_300 ? " as GLSL ES 3.00" : " as GLSL 3.30");
+}
+
+TEST_F(ShaderDialects, TheCheckReportsWhatDoesNotBuild) {
+  const std::string good = lit_fragment(shaders::MAGENTA_SURFACE, false);
+  struct Case {
+    const char* what;
+    std::string fragment;
+  };
+  const Case cases[] = {
+      {"a syntax error", lit_fragment("void surface(inout SurfaceData s) { s.alpha = ; }", false)},
+      {"no surface function", lit_fragment("", false)},
+      // Desktop-only: ES has no implicit int to float conversion.
+      {"an implicit conversion", lit_fragment("void surface(inout SurfaceData s) { float f = 1; "
+                                              "s.alpha = f; }",
+                                              false)},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(check_shader_compiles(lit_vertex(), c.fragment, GlslDialect::ES_300), "") << c.what;
+  EXPECT_EQ(check_shader_compiles(lit_vertex(), good, GlslDialect::ES_300), "");
+}
+
+}  // namespace
+}  // namespace eng::test
