@@ -1,7 +1,9 @@
 // The interface layer's CPU cost per frame, headless: its update and animations, the layout
 // pass and painting into vertex lists (what the GL renderer would upload). In play: the cheese
 // bar redrawn while it slides and flashes, the score popping every frame, a banner every
-// 1.5 s and two achievement toasts on screen. In the menu: the wobbling title and every row.
+// 1.5 s and two achievement toasts on screen. In the menu: the wobbling title and every row;
+// the menu's texts set again, as every option button does; and a resize, which fits the credits
+// to the new width (landscape, and portrait where they need a third line).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -77,6 +79,30 @@ void BM_HudFrameMenu(benchmark::State& state) {
   state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(BM_HudFrameMenu)->Unit(benchmark::kMicrosecond);
+
+void BM_HudMenuRefresh(benchmark::State& state) {
+  Stage s;
+  s.hud->set_viewport({double(state.range(0)), double(state.range(1)), 1});
+  s.hud->show_menu(true);
+  for (auto _ : state) {
+    s.hud->refresh_texts();
+    benchmark::DoNotOptimize(s.hud->credits_lbl->style.size);
+  }
+}
+BENCHMARK(BM_HudMenuRefresh)->Args({1280, 720})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// A window being resized: each new width fits the credits anew.
+void BM_HudMenuResize(benchmark::State& state) {
+  Stage s;
+  double w = double(state.range(0)), h = double(state.range(1));
+  s.hud->show_menu(true);
+  int64_t i = 0;
+  for (auto _ : state) {
+    s.hud->set_viewport({w - double(i++ % 2), h, 1});
+    benchmark::DoNotOptimize(s.hud->credits_lbl->style.size);
+  }
+}
+BENCHMARK(BM_HudMenuResize)->Args({1280, 720})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

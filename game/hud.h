@@ -158,6 +158,9 @@ class Hud : public eng::UiLayer {
 
   Services services_;
   eng::Control* menu_center_ = nullptr;  // centres the menu's list above the credits
+  // The text and window width the credits were last fitted to (fitting takes many wraps).
+  std::string credits_fit_text_;
+  double credits_fit_w_ = -1;
   eng::VBox* menu_list_ = nullptr;
   eng::HBox* pages_row_ = nullptr;
   std::vector<eng::Handle<eng::Button>> cards_;

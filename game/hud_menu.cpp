@@ -27,7 +27,7 @@ double even_width(const eng::Font* font, const std::string& text, double size, d
                   size_t n) {
   if (n <= 1) return room;
   double lo = room / double(n), hi = room;
-  for (int i = 0; i < 12; ++i) {
+  while (hi - lo > 0.5) {
     double mid = (lo + hi) / 2;
     (eng::wrap_text(font, text, size, mid).size() <= n ? hi : lo) = mid;
   }
@@ -145,6 +145,9 @@ void Hud::build_menu() {
 // The credits read whole along the bottom, on lines of even length, and the menu centres
 // itself in the room left above them.
 void Hud::layout_credits(double window_w) {
+  if (window_w == credits_fit_w_ && credits_lbl->text == credits_fit_text_) return;
+  credits_fit_w_ = window_w;
+  credits_fit_text_ = credits_lbl->text;
   double room = std::max(0.0, window_w - 2 * CREDITS_SIDE);
   CreditsFit fit = fit_credits(credits_lbl->effective_font().get(), credits_lbl->text, room);
   credits_lbl->style.size = fit.size;
