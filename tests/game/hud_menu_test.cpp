@@ -145,6 +145,30 @@ TEST_F(HudTest, CreditsReadWholeBelowTheMenu) {
   }
 }
 
+// One layer through a language switch and window changes: the credits follow each of them.
+TEST_F(HudTest, CreditsFitAgainAfterALanguageSwitchAndAResize) {
+  Hud& h = start(1280, 720);
+  auto fits = [&](const char* when) {
+    step();
+    const eng::Label* c = h.credits_lbl;
+    EXPECT_EQ(c->text, bind_words(profile.t("credits"))) << when;
+    EXPECT_LE(c->lines().size(), h.size.x >= h.size.y ? 2u : 3u) << when;
+    for (const auto& line : c->lines()) EXPECT_LE(line.width, c->size.x + 0.5) << when;
+    EXPECT_LE(c->size.x, h.size.x - 2 * CREDITS_SIDE + 0.5) << when;
+    EXPECT_LE(c->content_min_size().y, c->size.y + 0.5) << when << ": lines taller than the strip";
+    EXPECT_LE(c->global_transform().apply(c->size).y, h.size.y - CREDITS_BOTTOM + 0.5) << when;
+  };
+  fits("landscape");
+  click(h.lang_btn);
+  fits("in Russian");
+  h.set_viewport({720, 1280, 1});
+  fits("portrait");
+  click(h.lang_btn);
+  fits("portrait in English");
+  h.set_viewport({1280, 720, 1});
+  fits("landscape again");
+}
+
 TEST(BindWords, NumbersAndDashesStayWithTheWordBefore) {
   const std::pair<const char*, const char*> cases[] = {
       {"wave %d · %d points", "wave\u00A0%d ·\u00A0%d points"},
