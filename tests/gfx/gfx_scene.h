@@ -1,6 +1,8 @@
 #pragma once
 // A small scene drawn through the real renderer in a hidden window, read back as pixels. Skipped
 // only when there is no display at all; with one, a window that cannot open is a failure.
+// One window serves every test of the program: a bare X server resets when its last client
+// leaves, and a window asked for during that reset fails, so a window per test is flaky.
 // Set TARVOLINE_GFX_SHOTS to a folder to keep every frame drawn as a PNG (for looking at them).
 #include <gtest/gtest.h>
 
@@ -34,21 +36,36 @@ inline ::testing::AssertionResult near_rgb(Rgb got, Rgb want, double tol) {
          << want.g << ", " << want.b << ") within " << tol;
 }
 
+constexpr int SCENE_W = 200, SCENE_H = 150;
+
+// Kept to the end of the program on purpose (closing GL at exit gains nothing).
+inline App* shared_app() {
+  static App* app = [] {
+    auto* a = new App;
+    AppConfig cfg;
+    cfg.width = SCENE_W;
+    cfg.height = SCENE_H;
+    cfg.vsync = false;
+    cfg.visible = false;
+    cfg.resizable = false;
+    if (a->open(cfg) && !a->headless()) return a;
+    delete a;
+    return static_cast<App*>(nullptr);
+  }();
+  return app;
+}
+
 class GfxScene : public ::testing::Test {
  protected:
-  static constexpr int W = 200, H = 150;
+  static constexpr int W = SCENE_W, H = SCENE_H;
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     set_project_dir(TARVOLINE_PROJECT_DIR);
-    AppConfig cfg;
-    cfg.width = W;
-    cfg.height = H;
-    cfg.vsync = false;
-    cfg.visible = false;
-    cfg.resizable = false;
-    ASSERT_TRUE(app_.open(cfg) && !app_.headless()) << "no GL window on this display";
-    Node& root = app_.tree().root();
+    app_ = shared_app();
+    ASSERT_NE(app_, nullptr) << "no GL window on this display";
+    clear_tree();
+    Node& root = app_->tree().root();
     env_ = root.add<Environment>("environment");
     // Plain linear output, so that colours drawn unshaded come back as given.
     env_->settings.tonemap = ToneMap::LINEAR;
@@ -59,8 +76,16 @@ class GfxScene : public ::testing::Test {
     camera_->set_viewport_size({double(W), double(H)});
   }
 
-  Node& root() { return app_.tree().root(); }
-  Renderer& renderer() { return *app_.renderer(); }
+  void TearDown() override {
+    if (app_) clear_tree();
+  }
+  void clear_tree() {
+    Node& root = app_->tree().root();
+    while (root.child_count() > 0) root.detach_child(root.child(root.child_count() - 1));
+  }
+
+  Node& root() { return app_->tree().root(); }
+  Renderer& renderer() { return *app_->renderer(); }
 
   MeshInstance* add_mesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat, Vec3 pos,
                          Node* parent = nullptr) {
@@ -80,7 +105,7 @@ class GfxScene : public ::testing::Test {
 
   // Draws one frame of the tree and reads it back.
   void draw(const std::string& shot_name = {}) {
-    renderer().render(root(), app_.viewport(), 0);
+    renderer().render(root(), app_->viewport(), 0);
     pixels_.clear();
     ASSERT_TRUE(renderer().read_pixels(w_, h_, pixels_));
     ASSERT_EQ(w_, W);
@@ -123,7 +148,7 @@ class GfxScene : public ::testing::Test {
     return n;
   }
 
-  App app_;
+  App* app_ = nullptr;
   Environment* env_ = nullptr;
   Camera* camera_ = nullptr;
   int w_ = 0, h_ = 0;
