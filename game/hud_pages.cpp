@@ -1,6 +1,7 @@
 #include "game/hud_pages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/ui/button.h"
@@ -233,10 +234,8 @@ void HudPages::show_leaders() {
         _rename_dialog([this] { show_leaders(); });
       },
       change);
-  // The room the name may take: the page's content width less the button and the bar's gutter.
-  eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
-  double content_w =
-      std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - PAGE_SCROLL_GUTTER;
+  // The room the name may take: the page's content width less the button.
+  double content_w = content_width();
   double name_w = std::max(0.0, content_w - CHANGE_MIN.x - NAME_ROW_SPACING);
   set_name_text(name, shown_name(game.pname), name_w);
   name_label = name;
@@ -303,6 +302,19 @@ void HudPages::load_leaders() {
   });
 }
 
+double HudPages::content_width() const {
+  eng::Vec2 win = root_.layer() ? root_.layer()->size : root_.size;
+  return std::min(win.x - PAGE_SIDE, PAGE_MAX_W) - 2 * STYLE_MARGIN_X - PAGE_SCROLL_GUTTER;
+}
+
+// Wide enough for "100% of players" on one line, so that every row's share reads alike; never
+// more than a part of the row, so that a narrow window keeps room for the names.
+double HudPages::share_width(const std::string& widest) const {
+  double w = eng::text_width(root_.effective_font().get(), widest, ACH_SHARE.size);
+  double row = content_width() - 2 * STYLE_MARGIN_X;
+  return std::max(SHARE_MIN_W, std::min(std::ceil(w + ACH_SHARE.outline), SHARE_MAX_PART * row));
+}
+
 void HudPages::show_achievements() {
   if (!services_.game) return;
   const Game& game = *services_.game;
@@ -312,6 +324,7 @@ void HudPages::show_achievements() {
   for (const char* id : ACHIEVEMENTS) held += game.has_ach(id) ? 1 : 0;
   text_label(content, fill(game.t("ach_count"), {held, int64_t(ACHIEVEMENTS.size())}), ACH_COUNT);
 
+  double share_w = share_width(fill(game.t("of_players"), {std::string("100")}));
   ShareLabels shares;
   for (const char* cid : ACHIEVEMENTS) {
     std::string id = cid;
@@ -334,7 +347,7 @@ void HudPages::show_achievements() {
     desc->style.overflow = eng::TextOverflow::WRAP;
     eng::Label* share = text_label(row, "", ACH_SHARE, eng::HAlign::RIGHT);
     share->set_name("share_" + id);
-    share->min_size.x = SHARE_MIN_W;
+    share->min_size.x = share_w;
     share->style.overflow = eng::TextOverflow::WRAP;
     share->fit_v = eng::Fit::CENTER;
     shares.emplace_back(id, share);

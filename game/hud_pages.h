@@ -70,6 +70,9 @@ class HudPages {
 
  private:
   eng::VBox* _page(const std::string& title);
+  // The width of a page's rows, the scroll bar's gutter left out.
+  double content_width() const;
+  double share_width(const std::string& widest) const;
   void load_leaders();
 
   eng::Control& root_;

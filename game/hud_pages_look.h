@@ -68,6 +68,7 @@ inline constexpr eng::Color ACH_LOCKED_COL{1, 1, 1, 0.65};
 inline constexpr TextLook ACH_DESC{19, {1, 0.92, 0.8, 0.85}, 4};
 inline constexpr TextLook ACH_SHARE{17, {1, 0.8, 0.45, 0.85}, 3};
 inline constexpr double SHARE_MIN_W = 120;
+inline constexpr double SHARE_MAX_PART = 0.3;  // of a row's inner width
 
 // The name dialog.
 inline constexpr eng::Color FIELD_BG{0.1, 0.05, 0.02, 0.9};

@@ -228,6 +228,32 @@ TEST_F(PagesTest, AchievementsPageCountsKnownIdsAndFillsShares) {
   EXPECT_EQ(pages->page->child_count(), 0u);
 }
 
+// Every share, 100 % included, reads on one line in both window shapes and languages, and the
+// column is as wide in every row.
+TEST_F(PagesTest, SharesReadOnOneLineInOneColumn) {
+  Json counts = Json::object();
+  const int per_thousand[] = {1000, 71, 576, 0, 99, 999};
+  for (size_t i = 0; i < ACHIEVEMENTS.size(); ++i) counts[ACHIEVEMENTS[i]] = per_thousand[i % 6];
+  net.ach_stats = Json{{"players", 1000}, {"counts", counts}};
+  for (const char* lang : {"en", "ru"})
+    for (eng::Vec2 size : {eng::Vec2{1280, 720}, eng::Vec2{720, 1280}}) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(int(size.x)));
+      game.lang = lang;
+      resize(size);
+      pages->show_achievements();
+      frame();
+      double width = -1;
+      for (const char* id : ACHIEVEMENTS) {
+        auto* share = pages->page->find_as<eng::Label>(std::string("share_") + id);
+        ASSERT_TRUE(share) << id;
+        ASSERT_FALSE(share->text.empty()) << id;
+        EXPECT_EQ(share->lines().size(), 1u) << share->text;
+        if (width < 0) width = share->size.x;
+        EXPECT_DOUBLE_EQ(share->size.x, width) << share->text;
+      }
+    }
+}
+
 TEST_F(PagesTest, SharesStayEmptyWithoutStatistics) {
   net.ach_stats = Json{{"players", 0}};
   pages->show_achievements();
