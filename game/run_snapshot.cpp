@@ -22,6 +22,7 @@ CheeseState read_cheese(const eng::Json& j) {
   if (std::isfinite(raw.hp)) s.hp = std::max(raw.hp, 1.0);
   for (auto b : raw.bites) {
     if (!std::all_of(b.begin(), b.end(), [](double v) { return std::isfinite(v); })) continue;
+    if (std::hypot(b[0], b[1], b[2]) > RunSnapshot::MAX_BITE_AT) continue;
     b[3] = std::clamp(b[3], RunSnapshot::MIN_BITE_R, RunSnapshot::MAX_BITE_R);
     b[4] = std::clamp(b[4], RunSnapshot::MIN_BITE_R, RunSnapshot::MAX_BITE_R);
     b[5] = std::max(b[5], 0.0);

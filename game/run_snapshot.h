@@ -16,6 +16,9 @@ struct RunSnapshot {
   static constexpr int64_t MAX_COUNT = 2147483647;  // score, kills, revives, tallies
   static constexpr double MAX_SECS = 1e7;
   static constexpr double MIN_BITE_R = 0.02, MAX_BITE_R = 0.32;
+  // The farthest a bite's centre may lie from the origin, where the cheese sits; one farther
+  // off is damage (and its squared distances would overflow), so it is dropped.
+  static constexpr double MAX_BITE_AT = 10.0;
 
   int64_t wave = 1;
   bool cards = false;

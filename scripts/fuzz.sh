@@ -54,7 +54,7 @@ for t in "${targets[@]}"; do
   [ -f "tests/fuzz/$t.dict" ] && dict=("-dict=tests/fuzz/$t.dict")
   log="$build/$t.log"
   set +e
-  "$exe" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  "$exe" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${dict[@]}" \
     "$corpus" "${seeds[@]}" >"$log" 2>&1
   rc=$?

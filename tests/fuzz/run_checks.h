@@ -56,6 +56,7 @@ inline void check_ranges(const RunSnapshot& r) {
   FUZZ_CHECK(finite(r.cheese.hp) && r.cheese.hp >= 1, "cheese hit points out of range");
   for (const auto& b : r.cheese.bites) {
     for (double v : b) FUZZ_CHECK(finite(v), "a bite holds a non-finite number");
+    FUZZ_CHECK(std::hypot(b[0], b[1], b[2]) <= RunSnapshot::MAX_BITE_AT, "a bite far off");
     FUZZ_CHECK(b[3] >= RunSnapshot::MIN_BITE_R && b[3] <= RunSnapshot::MAX_BITE_R,
                "bite radius out of range");
     FUZZ_CHECK(b[4] >= RunSnapshot::MIN_BITE_R && b[4] <= RunSnapshot::MAX_BITE_R,
