@@ -97,6 +97,22 @@ TEST_F(ShaderMaterials, AShaderThatDoesNotBuildDrawsMagentaAndIsNamed) {
   }
 }
 
+TEST_F(ShaderMaterials, TheTemplatesSrgbToLinearMatchesTheEngines) {
+  // Game shaders write sRGB colours through srgb_to_linear(); drawn unshaded they must come back
+  // as written, the straight segment near black included.
+  ASSERT_FALSE(dir_.path().empty());
+  auto mat = std::make_shared<ShaderMaterial>(
+      write_shader("srgb.glsl",
+                   "void surface(inout SurfaceData s) {\n"
+                   "  s.unshaded = true;\n"
+                   "  s.albedo = srgb_to_linear(vec3(0.5, 0.03, 0.9));\n"
+                   "}\n"));
+  add_mesh(Mesh::quad({4, 3}), mat, {0, 0, 0});
+  camera_->look_at_from({0, 0, 3}, {0, 0, 0});
+  draw();
+  EXPECT_TRUE(near_rgb(seen({0, 0, 0}), {0.5 * 255, 0.03 * 255, 0.9 * 255}, 2));
+}
+
 TEST(ShaderMaterialParams, ArraysKeepAtMostTheShaderLimit) {
   ShaderMaterial m("shaders/cheese");
   m.set_param("bites", std::vector<Vec4>(ShaderMaterial::MAX_ARRAY + 5, Vec4{1, 2, 3, 4}));
