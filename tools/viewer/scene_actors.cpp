@@ -1,9 +1,13 @@
 // The actors on the kitchen table: mice of every kind hop in over the rim, run round the
 // crockery and tunnel into the cheese, while the slipper hovers over the mouse nearest the
-// middle and slams it now and then. Shots from the game's camera and close-ups of the eating.
+// middle and slams it now and then. Shots from the game's camera, close-ups of a running mouse,
+// of the slipper's disc and its squash on landing, of a helmet knocked off, of the eating, and
+// of mice hidden behind the cheese.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,7 +18,6 @@
 #include "game/fx.h"
 #include "game/main.h"
 #include "game/mouse.h"
-#include "game/mouse_crowd.h"
 #include "game/slipper.h"
 #include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
@@ -24,41 +27,34 @@ namespace {
 using eng::Vec3;
 using game::Mouse;
 
-// The preview's own small game flow: spawning, crowding, and what a slam does to the mice.
+// The game flow without its interface and services: the kitchen, the effects, the mice and the
+// slipper, with a small stand-in for what a slam does (no scoring, no sounds).
 class ActorsStage : public game::Main {
  public:
   ActorsStage() : game::Main(game::Services{}) {}
-  game::World* world = nullptr;
-  game::Slipper* slipper = nullptr;
-  eng::Node3D* holder = nullptr;
-  eng::Rng rng;
+
   bool auto_slam = true;  // the slipper follows the mouse nearest the middle and slams it
   double slam_t = 1.6;
-  int slams = 0;
-  std::string last_results;
+  int impacts = 0;
 
-  Mouse* spawn(const std::string& kind, double angle) {
-    auto* m = holder->add<Mouse>();
-    m->setup(kind, world, angle, 1.0, this);
-    return m;
-  }
-
-  std::vector<Mouse*> alive_mice() const {
-    std::vector<Mouse*> out;
-    for (size_t i = 0; i < holder->child_count(); ++i) {
-      auto* m = dynamic_cast<Mouse*>(holder->child(i));
-      if (m && m->alive() && m->is_live()) out.push_back(m);
+  void on_impact(Vec3 pos, const std::string& on) {
+    world->add_shake(0.14);
+    fx->dust_ring(pos, slipper->radius);
+    fx->impact_flash(pos, slipper->radius);
+    if (on == "cheese") fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
+    for (Mouse* m : alive_mice()) {
+      double d = std::hypot(m->position().x - pos.x, m->position().z - pos.z);
+      if (d < slipper->radius + 0.6 * m->radius) m->hit(pos);
     }
-    return out;
+    ++impacts;
   }
 
   Mouse* nearest_middle() const {
     Mouse* best = nullptr;
     double best_d = 99;
     for (Mouse* m : alive_mice()) {
-      if (m->state == Mouse::S::HOP) continue;
       double d = std::hypot(m->position().x, m->position().z);
-      if (d < best_d) {
+      if (m->state != Mouse::S::HOP && d < best_d) {
         best = m;
         best_d = d;
       }
@@ -66,30 +62,22 @@ class ActorsStage : public game::Main {
     return best;
   }
 
-  void on_impact(Vec3 pos, const std::string& on) {
-    world->add_shake(0.14);
-    fx->dust_ring(pos, slipper->radius);
-    fx->impact_flash(pos, slipper->radius);
-    if (on == "cheese") fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
-    last_results.clear();
-    for (Mouse* m : alive_mice()) {
-      double d = std::hypot(m->position().x - pos.x, m->position().z - pos.z);
-      if (d < slipper->radius + 0.6 * m->radius) last_results += m->hit(pos) + " ";
-    }
-    ++slams;
+  // Where a mouse will be when a slam started now lands.
+  static Vec3 lead(const Mouse& m) {
+    Vec3 p = m.position();
+    if (m.state == Mouse::S::RUN) p += m.fwd() * (m.speed * game::Slipper::DROP_TIME);
+    p.y = game::World::ground_y(p.x, p.z);
+    return p;
   }
 
   void update(double dt) override {
-    game::Main::update(dt);
-    game::mouse_separate(alive_mice());
+    game::Main::update(dt);  // not started: only its timers run
+    _separate();
     if (!auto_slam) return;
     slam_t -= dt;
     Mouse* target = nearest_middle();
     if (!target) return;
-    // Aim a little ahead of the mouse, where it will be when the slipper lands.
-    Vec3 aim = target->position() + target->fwd() * (target->speed * 0.07);
-    if (target->eating()) aim = target->position();
-    aim.y = game::World::ground_y(aim.x, aim.z);
+    Vec3 aim = lead(*target);
     slipper->set_aim(aim, "table");
     if (slam_t <= 0 && !slipper->busy()) {
       slam_t = rng.randf_range(1.1, 1.9);
@@ -102,80 +90,212 @@ ActorsStage* g_stage = nullptr;
 
 void build(viewer::ViewerContext& ctx) {
   eng::Rng::fix_seeds(static_cast<uint64_t>(ctx.seed));
-  auto* stage = ctx.root->add<ActorsStage>();
-  g_stage = stage;
-  stage->world = stage->add<game::World>();
-  if (!ctx.layout.empty()) stage->world->layout_path = ctx.layout;
-  if (!stage->world->build())
-    std::fprintf(stderr, "actors: %s\n", stage->world->build_error.c_str());
-  stage->fx = stage->add<game::Fx>();
-  stage->fx->world = stage->world;
-  stage->holder = stage->add<eng::Node3D>("mice");
-  stage->slipper = stage->add<game::Slipper>();
-  stage->slipper->impact.connect([stage](Vec3 p, std::string on) { stage->on_impact(p, on); },
-                                 stage);
-  ctx.orbit_target = {0, 0.3, 0};
-  ctx.orbit_distance = 9;
-  ctx.orbit_pitch_deg = 45;
-  if (stage->world->camera) {
-    stage->world->camera->current = true;
-    ctx.camera->current = false;
+  ctx.default_lighting = false;
+  auto* st = ctx.root->add<ActorsStage>();
+  g_stage = st;
+  st->world = st->add<game::World>();
+  if (!ctx.layout.empty()) st->world->layout_path = std::filesystem::absolute(ctx.layout).string();
+  if (!st->world->build()) {
+    std::fprintf(stderr, "actors: %s\n", st->world->build_error.c_str());
+    g_stage = nullptr;
+    return;
   }
+  st->fx = st->add<game::Fx>();
+  st->fx->world = st->world;
+  st->mice_node = st->add<eng::Node3D>("mice");
+  st->slipper = st->add<game::Slipper>();
+  st->slipper->impact.connect([st](Vec3 p, std::string on) { st->on_impact(p, on); }, st);
+
+  st->world->camera->set_viewport_size(ctx.size);
+  st->world->fit_camera();
+  st->world->camera->current = true;
+  ctx.camera->current = false;
+  ctx.camera->fov = 40;
+  ctx.orbit_target = st->world->cam_target;
+  ctx.orbit_distance = st->world->cam_dist;
+  ctx.orbit_pitch_deg = st->world->cam_pitch;
 }
 
-void use_close_camera(viewer::ViewerContext& ctx, Vec3 eye, Vec3 target) {
-  if (g_stage->world->camera) g_stage->world->camera->current = false;
+void close_up(viewer::ViewerContext& ctx, Vec3 eye, Vec3 target) {
+  g_stage->world->camera->current = false;
   ctx.camera->current = true;
-  ctx.camera->fov = 40;
   ctx.camera->look_at_from(eye, target);
 }
 
-void use_game_camera(viewer::ViewerContext& ctx) {
-  if (!g_stage->world->camera) return;
+void game_view(viewer::ViewerContext& ctx) {
   ctx.camera->current = false;
   g_stage->world->camera->current = true;
 }
 
-// The first mouse of a kind that is alive and in a state, or null.
-Mouse* find_mouse(const std::string& kind, Mouse::S state) {
-  for (Mouse* m : g_stage->alive_mice())
-    if (m->kind == kind && m->state == state) return m;
+// Distance on the table from p to the sight line from target to eye, and how far along it
+// (0 at the target, 1 at the eye) p lies.
+double off_sight(Vec3 p, Vec3 target, Vec3 eye, double& along) {
+  Vec3 a{target.x, 0, target.z}, d{eye.x - target.x, 0, eye.z - target.z};
+  along = eng::clamp(((p.x - a.x) * d.x + (p.z - a.z) * d.z) / std::max(1e-9, d.length_squared()),
+                     0, 1);
+  return std::hypot(a.x + d.x * along - p.x, a.z + d.z * along - p.z);
+}
+
+// Whether something of radius r at p reaches between the eye and the target's depth, in
+// front of the subject or beside it (the view is about 0.7 as wide as it is deep on either side).
+bool crowds_view(Vec3 p, double r, Vec3 target, Vec3 eye) {
+  Vec3 f{target.x - eye.x, 0, target.z - eye.z};
+  double reach = f.length();
+  f = f / std::max(1e-9, reach);
+  Vec3 q{p.x - eye.x, 0, p.z - eye.z};
+  double depth = q.x * f.x + q.z * f.z;
+  double lateral = std::abs(q.x * f.z - q.z * f.x);
+  return depth > -r && depth - r < reach + 0.3 && lateral < 0.7 * depth + r;
+}
+
+// What stands in the way of a shot: crockery (and the cheese on its plate, when it is not
+// what the shot is about) across the line of sight, and mice anywhere in the view up to the
+// target's depth. Mice within `keep` of the target are the subject and never count.
+int blockers(Vec3 target, Vec3 eye, double keep, bool cheese_blocks) {
+  std::vector<game::Obstacle> things = g_stage->world->obstacles;
+  if (cheese_blocks) things.push_back({0, 0, 1.7, 1.0});
+  double reach = std::hypot(eye.x - target.x, eye.z - target.z);
+  int n = 0;
+  double along = 0;
+  for (const game::Obstacle& o : things)
+    n += off_sight({o.x, 0, o.z}, target, eye, along) < o.radius + 0.1 + 0.3 * reach * along;
+  for (Mouse* m : g_stage->alive_mice()) {
+    Vec3 p = m->position();
+    if (std::hypot(p.x - eye.x, p.z - eye.z) < 2 * m->radius + 0.3) n += 10;  // eye in a mouse
+    if (std::hypot(p.x - target.x, p.z - target.z) < keep) continue;
+    n += 2 * crowds_view(p, 1.5 * m->radius, target, eye);  // a mouse spoils more than a cup
+  }
+  return n;
+}
+
+// The eye around the target, on a circle of radius `out` at height `up` above it, nearest the
+// wished direction (radians about the vertical) with nothing in the way, or the least blocked
+// one within `spread` either side of it.
+Vec3 clear_eye(Vec3 target, double wish, double out, double up, double spread, double keep,
+               bool cheese_blocks) {
+  Vec3 best;
+  int fewest = 1 << 30;
+  const int steps = 8;
+  for (int k = 0; k <= 2 * steps; ++k) {
+    int side = (k % 2) ? 1 : -1;
+    double a = wish + side * ((k + 1) / 2) * spread / steps;
+    Vec3 eye = target + Vec3{std::cos(a) * out, up, std::sin(a) * out};
+    int n = blockers(target, eye, keep, cheese_blocks);
+    if (n < fewest) {
+      fewest = n;
+      best = eye;
+    }
+    if (n == 0) break;
+  }
+  return best;
+}
+
+double heading_of(Vec3 d) {
+  return std::atan2(d.z, d.x);
+}
+
+// A close-up of a mouse from its side and a little ahead, looking down a little, from
+// wherever nothing stands in the way.
+void close_up_on(viewer::ViewerContext& ctx, const Mouse& m, double dist) {
+  Vec3 p = m.position(), f = m.fwd();
+  Vec3 side{-f.z, 0, f.x};
+  double wish = heading_of(f * 0.5 + side);
+  Vec3 eye = clear_eye(p, wish, dist * std::hypot(0.5, 1.0), 0.6 * dist, eng::PI, 0.3, true);
+  close_up(ctx, eye, p + Vec3{0, 0.14 * m.sc, 0});
+}
+
+// Saves a shot and lets its frame be drawn before the script changes the view.
+eng::Task snap(viewer::ViewerContext& ctx, const char* name) {
+  ctx.shot(name);
+  co_await eng::wait_frames(1);
+}
+
+// How far a mouse is from the edge of its nearest neighbour: close-ups want room around them.
+double room_around(const Mouse& m) {
+  double room = 1e9;
+  for (Mouse* o : g_stage->alive_mice()) {
+    if (o == &m) continue;
+    Vec3 d = o->position() - m.position();
+    room = std::min(room, std::hypot(d.x, d.z) - o->radius - m.radius);
+  }
+  return room;
+}
+
+// A running mouse of one of the kinds (the first kind found first) between the cheese and the
+// rim with the most room around it, or null.
+Mouse* find_runner(std::initializer_list<const char*> kinds) {
+  for (const char* kind : kinds) {
+    Mouse* best = nullptr;
+    double most_room = -1e9;
+    for (Mouse* m : g_stage->alive_mice()) {
+      double d = std::hypot(m->position().x, m->position().z);
+      if (m->kind != kind || m->state != Mouse::S::RUN || d < 1.9 || d > 4.0) continue;
+      if (double room = room_around(*m); room > most_room) {
+        best = m;
+        most_room = room;
+      }
+    }
+    if (best) return best;
+  }
   return nullptr;
+}
+
+// Slams just ahead of the mouse and waits for the landing.
+eng::Task slam_on(Mouse* m) {
+  int impacts = g_stage->impacts;
+  g_stage->slipper->slam(ActorsStage::lead(*m), "table");
+  while (g_stage->impacts == impacts) co_await eng::wait_frames(1);
 }
 
 eng::Task script(viewer::ViewerContext& ctx) {
   ActorsStage* st = g_stage;
+  if (!st) co_return;
   // A first wave: every kind, from around the rim.
   const char* kinds[] = {"grey",   "runner", "helmet", "rat", "grey", "king",
                          "runner", "grey",   "helmet", "rat", "grey", "runner"};
   for (int i = 0; i < 12; ++i) {
     st->spawn(kinds[i], -1.1 + i * 0.52);
+    if (i == 5) ctx.shot("hop_in");
     co_await eng::wait_seconds(0.12);
   }
-  co_await eng::wait_seconds(0.05);
-  ctx.shot("hop_in");
-  co_await eng::wait_seconds(1.6);
+  co_await eng::wait_seconds(1.0);
   ctx.shot("running");
 
-  // A slam caught just after it lands: the slipper squashed flat on a mouse.
-  int slams = st->slams;
-  for (int i = 0; i < 400 && st->slams == slams; ++i) co_await eng::wait_frames(1);
-  co_await eng::wait_frames(2);
-  ctx.shot("slam");
-
-  // A helmet knocked off: the slipper goes for a helmeted mouse on its own.
+  // A running mouse up close: legs mid-stride, tail out behind.
   st->auto_slam = false;
-  co_await eng::wait_seconds(0.4);
-  Mouse* hm = find_mouse("helmet", Mouse::S::RUN);
-  if (hm && hm->has_helmet) {
-    Vec3 p = hm->position();
-    st->slipper->set_aim(p, "table");
-    co_await eng::wait_seconds(0.15);
-    p = hm->position() + hm->fwd() * (hm->speed * 0.07);
-    st->slipper->slam(p, "table");
-    co_await eng::wait_seconds(0.2);
-    ctx.shot("helmet_off");
+  co_await eng::wait_seconds(0.1);
+  if (Mouse* m = find_runner({"grey", "runner"})) {
+    close_up_on(ctx, *m, 1.1);
+    co_await snap(ctx, "run_closeup");
   }
+
+  // The slipper over a rat: its disc, then its squash on landing, the rat squashed under it.
+  if (Mouse* rat = find_runner({"rat", "grey", "runner"})) {
+    Vec3 p = rat->position();
+    st->slipper->set_aim(p, "table");
+    Vec3 eye =
+        clear_eye(p, heading_of({1.6, 0, 2.6}), std::hypot(1.6, 2.6), 1.9, eng::PI, 0.5, true);
+    close_up(ctx, eye, p + Vec3{0, 0.5, 0});
+    co_await eng::wait_seconds(0.25);
+    co_await snap(ctx, "hover_disc");
+    co_await slam_on(rat);
+    co_await eng::wait_frames(1);
+    co_await snap(ctx, "slam_squash");
+  }
+
+  // A helmet knocked off.
+  Mouse* hm = find_runner({"helmet"});
+  if (hm && !hm->has_helmet) hm = nullptr;
+  if (hm) {
+    // Far enough back to see the helmet fly.
+    close_up_on(ctx, *hm, 2.2);
+    st->slipper->set_aim(hm->position(), "table");
+    co_await eng::wait_seconds(0.1);
+    co_await slam_on(hm);
+    co_await eng::wait_seconds(0.08);
+    co_await snap(ctx, "helmet_off");
+  }
+  game_view(ctx);
   st->auto_slam = true;
 
   // More mice on their way in while the first ones eat.
@@ -183,48 +303,39 @@ eng::Task script(viewer::ViewerContext& ctx) {
     st->spawn(i % 3 == 0 ? "rat" : "grey", st->rng.randf_range(0, eng::TAU));
     co_await eng::wait_seconds(0.25);
   }
-  co_await eng::wait_seconds(2.5);
-  ctx.shot("feeding");
+  co_await eng::wait_seconds(1.5);
+  co_await snap(ctx, "feeding");
 
-  // Close-ups of the eating at the cheese's round face, then of the tunnels they leave.
+  // Close-ups of the eating at the cheese's round face, then of mice hidden behind the wedge,
+  // then of the tunnels they leave.
   st->auto_slam = false;
-  game::Cheese* cheese = st->world->cheese;
-  Vec3 face{0, 0.35, 0};
-  if (cheese) {
-    double mid = eng::deg_to_rad((cheese->th0 + cheese->th1) * 0.5);
-    face = {cheese->wheel_c.x + std::cos(mid) * cheese->R, 0.35,
-            cheese->wheel_c.y + std::sin(mid) * cheese->R};
-  }
-  Vec3 out = Vec3{face.x, 0, face.z}.normalized();
-  Vec3 side{-out.z, 0, out.x};
   st->slipper->visible_hover = false;
-  use_close_camera(ctx, face + out * 2.6 + side * 0.9 + Vec3{0, 1.3, 0}, face);
-  co_await eng::wait_frames(3);
-  ctx.shot("eating_closeup");
-  co_await eng::wait_seconds(1.1);
-  ctx.shot("eating_closeup_later");
-  use_close_camera(ctx, face + out * 1.8 - side * 1.4 + Vec3{0, 0.7, 0}, face);
-  co_await eng::wait_seconds(3.0);
-  ctx.shot("tunnels");
-
-  // A running mouse up close: legs mid-stride, tail out behind.
-  Mouse* runner = find_mouse("grey", Mouse::S::HOP);
-  if (!runner) runner = st->spawn("grey", 1.6);
-  co_await eng::wait_seconds(0.9);
-  if (runner && runner->alive()) {
-    Vec3 p = runner->position();
-    Vec3 f = runner->fwd();
-    Vec3 s{-f.z, 0, f.x};
-    use_close_camera(ctx, p + f * 1.2 + s * 1.3 + Vec3{0, 0.7, 0}, p + f * 0.25 + Vec3{0, 0.1, 0});
-    co_await eng::wait_frames(1);
-    ctx.shot("runner_closeup");
-  }
+  game::Cheese* cheese = st->world->cheese;
+  double mid = eng::deg_to_rad((cheese->th0 + cheese->th1) * 0.5);
+  Vec3 face{cheese->wheel_c.x + std::cos(mid) * cheese->R, 0.35,
+            cheese->wheel_c.y + std::sin(mid) * cheese->R};
+  Vec3 out = Vec3{face.x, 0, face.z}.normalized();
+  double outward = heading_of(out);
+  close_up(ctx, clear_eye(face, outward + 0.33, 2.75, 1.3, 1.0, 0.9, false), face);
+  co_await eng::wait_frames(1);
+  co_await snap(ctx, "eating_closeup");
+  // Low over the table from outside the round face, looking in across the wedge: the mice on
+  // its far side show only as their outlines through it.
+  Vec3 middle{0, 0.3, 0};
+  double round_face = std::hypot(face.x, face.z);
+  close_up(ctx, clear_eye(middle, outward, round_face + 1.8, 0.3, 0.7, 0.0, false), middle);
+  co_await eng::wait_frames(1);
+  co_await snap(ctx, "behind_cheese");
+  co_await eng::wait_seconds(2.0);
+  close_up(ctx, clear_eye(face, outward - 0.66, 2.1, 1.3, 1.0, 0.4, false), face);
+  co_await eng::wait_frames(1);
+  co_await snap(ctx, "tunnels");
 
   // Back to the game's view; the slipper busy again.
   st->slipper->visible_hover = true;
   st->auto_slam = true;
-  use_game_camera(ctx);
-  co_await eng::wait_seconds(2.0);
+  game_view(ctx);
+  co_await eng::wait_seconds(1.5);
   ctx.shot("later");
 }
 
