@@ -223,7 +223,9 @@ TEST_F(GlbLoading, EveryLoadIsAFreshTreeSharingMeshesAndMaterials) {
   ASSERT_TRUE(TestGlb::write_bytes(path, {1, 2, 3}));
   EXPECT_EQ(load_glb(path)->child_count(), 2u);
   clear_glb_cache();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(load_glb(path)->child_count(), 0u);
+  ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(GlbLoading, AMissingOrMalformedFileGivesAnEmptyModelAndNamesTheFile) {
@@ -247,7 +249,9 @@ TEST_F(GlbLoading, AMissingOrMalformedFileGivesAnEmptyModelAndNamesTheFile) {
   };
   for (const Case& c : cases) {
     std::string path = dir_.file(c.file);
-    if (c.create) ASSERT_TRUE(TestGlb::write_bytes(path, c.bytes));
+    if (c.create) {
+      ASSERT_TRUE(TestGlb::write_bytes(path, c.bytes));
+    }
     ::testing::internal::CaptureStderr();
     auto root = load_glb(path);
     std::string err = ::testing::internal::GetCapturedStderr();

@@ -2,6 +2,7 @@
 // that does not build shows up magenta and is named on standard error.
 #include <fstream>
 
+#include "engine/gfx/overlay.h"
 #include "gfx_scene.h"
 #include "tests/io/temp_dir.h"
 
@@ -111,6 +112,42 @@ TEST_F(ShaderMaterials, TheTemplatesSrgbToLinearMatchesTheEngines) {
   camera_->look_at_from({0, 0, 3}, {0, 0, 0});
   draw();
   EXPECT_TRUE(near_rgb(seen({0, 0, 0}), {0.5 * 255, 0.03 * 255, 0.9 * 255}, 2));
+}
+
+TEST_F(ShaderMaterials, FullWindowOverlaysDrawOverTheSceneWithTheirParameters) {
+  ASSERT_FALSE(dir_.path().empty());
+  // The lower half tinted; uv (0, 0) is the bottom left.
+  std::string tint = write_shader("tint.glsl",
+                                  "uniform vec4 tint = vec4(0.0, 0.0, 0.0, 0.0);\n"
+                                  "vec4 overlay(vec2 uv) {\n"
+                                  "  return vec4(tint.rgb, uv.y < 0.5 ? tint.a : 0.0);\n"
+                                  "}\n");
+  auto white = std::make_shared<StandardMaterial>();
+  white->unshaded = true;
+  add_mesh(Mesh::quad({8, 8}), white, {0, 0, 0});
+  camera_->look_at_from({0, 0, 3}, {0, 0, 0});
+  auto* tinted = root().add<FullscreenOverlay>("tint", tint);
+  auto* vignette = root().add<FullscreenOverlay>("vignette", "shaders/vignette");
+  vignette->visible = false;
+
+  tinted->material->set_param("tint", Color{0, 0, 1, 0.5});
+  ::testing::internal::CaptureStderr();
+  draw("tint");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "") << "the overlay builds";
+  // Overlays blend over the encoded colour: half of white and blue in sRGB terms.
+  EXPECT_TRUE(near_rgb(mean({W / 2.0, H * 0.8}), {128, 128, 255}, 4)) << "lower half";
+  EXPECT_TRUE(near_rgb(mean({W / 2.0, H * 0.2}), {255, 255, 255}, 3)) << "upper half";
+
+  // The game's vignette: darker corners, a centre left alone.
+  tinted->visible = false;
+  vignette->visible = true;
+  ::testing::internal::CaptureStderr();
+  draw("vignette");
+  err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  EXPECT_LT(mean({3, 3}).luma(), mean({W / 2.0, H / 2.0}).luma() - 40);
+  EXPECT_GT(mean({W / 2.0, H / 2.0}).luma(), 245);
 }
 
 TEST(ShaderMaterialParams, ArraysKeepAtMostTheShaderLimit) {
