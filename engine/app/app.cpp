@@ -9,6 +9,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ENG_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENG_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(ENG_ADDRESS_SANITIZER) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
@@ -17,6 +31,26 @@ namespace eng {
 
 namespace {
 App* current_app = nullptr;
+
+#if defined(ENG_ADDRESS_SANITIZER) && defined(__linux__)
+// The GL driver (Mesa's *_dri.so) keeps a few allocations until the process ends and is unloaded
+// when the display closes; the leak report at exit then cannot name it and the suppressions of
+// system libraries miss. Sanitizer builds keep it loaded so the report can tell it is not ours.
+void keep_gl_driver_loaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keep_gl_driver_loaded() {}
+#endif
 
 double now_seconds() {
   using namespace std::chrono;
@@ -184,7 +218,7 @@ bool App::open(const AppConfig& config) {
   glfwWindowHint(GLFW_RESIZABLE, config.resizable ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_VISIBLE, config.visible ? GLFW_TRUE : GLFW_FALSE);
-  glfwWindowHint(GLFW_SAMPLES, 0);  // the scene is multisampled off screen
+  glfwWindowHint(GLFW_SAMPLES, 0);  // edges are smoothed by the renderer's final pass
   GLFWwindow* w =
       glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
   if (!w) {
@@ -192,6 +226,7 @@ bool App::open(const AppConfig& config) {
     return false;
   }
   glfwMakeContextCurrent(w);
+  keep_gl_driver_loaded();
   glfwSwapInterval(config.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>();
   renderer_->set_msaa(config.msaa);

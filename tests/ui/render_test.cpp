@@ -1,13 +1,12 @@
 // Drawing through GL in a hidden window of our own, into an offscreen target read back here.
 #include <epoxy/gl.h>
-// GLFW after epoxy, which must come before any other GL header.
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <array>
-
 #include <cstdlib>
+#include <memory>
 
+#include "engine/app/app.h"
 #include "engine/ui/ui_renderer.h"
 #include "ui_fixture.h"
 
@@ -20,15 +19,13 @@ class GlContext : public ::testing::Test {
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ASSERT_TRUE(glfwInit());
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window_ = glfwCreateWindow(64, 64, "ui test", nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-    glfwMakeContextCurrent(window_);
+    app_ = std::make_unique<App>();
+    AppConfig config;
+    config.title = "ui test";
+    config.width = config.height = 64;
+    config.vsync = false;
+    config.visible = false;
+    ASSERT_TRUE(app_->open(config));
     glGenFramebuffers(1, &fbo_);
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
@@ -38,12 +35,11 @@ class GlContext : public ::testing::Test {
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
   }
   void TearDown() override {
-    if (!window_) return;
+    if (!app_) return;
     layer_.reset();  // its GL objects go while the context is current
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &color_);
-    glfwDestroyWindow(window_);
-    glfwTerminate();
+    app_.reset();
   }
   // Pixel (x, y) with y from the top, as RGB 0..255.
   std::array<int, 3> pixel(int x, int y) const {
@@ -65,7 +61,7 @@ class GlContext : public ::testing::Test {
     return true;
   }
 
-  GLFWwindow* window_ = nullptr;
+  std::unique_ptr<App> app_;
   GLuint fbo_ = 0, color_ = 0;
   std::unique_ptr<UiLayer> layer_ = std::make_unique<UiLayer>();
   std::vector<uint8_t> pixels_;
