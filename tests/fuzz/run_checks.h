@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/input.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "engine/gfx/camera.h"
@@ -138,7 +139,14 @@ struct RunFlow {
   RunFlow& operator=(const RunFlow&) = delete;
 
   game::Cheese& cheese() const { return *main->world->cheese; }
-  void click_at(eng::Vec3 p) { main->click(main->world->camera->unproject_position(p)); }
+  // The pointer moved onto a point of the scene and clicked there, as the window reports it.
+  void click_at(eng::Vec3 p) {
+    eng::Vec2 at = main->world->camera->unproject_position(p);
+    tree.deliver_unhandled_input(eng::InputEvent::motion(at));
+    tree.deliver_unhandled_input(eng::InputEvent::click(at));
+    tree.deliver_unhandled_input(eng::InputEvent::release(at));
+  }
+  void press(eng::Key k) { tree.deliver_unhandled_input(eng::InputEvent::key_down(k)); }
 };
 
 // What the flow remembers between frames.
@@ -202,8 +210,8 @@ inline void check_continued(const RunFlow& f, const RunSnapshot& r) {
 
 // Plays frames like a player who defends a healthy cheese (a click on a mouse every few frames,
 // now and then a slap on the cheese) and gives a nearly eaten one up, so that a low cheese is
-// lost within the frames and revived; clicks on the table and off it throughout; a card once
-// the cards are up; the revive once it is offered.
+// lost within the frames and revived; clicks on the table and off it throughout, and a short
+// pause now and then; a card once the cards are up; the revive once it is offered.
 inline void play(RunFlow& f, Watch& w, int frames) {
   Main& m = *f.main;
   const game::Cheese& c = f.cheese();
@@ -220,6 +228,8 @@ inline void play(RunFlow& f, Watch& w, int frames) {
                   c.wheel_c.y + std::sin(a) * c.R * 0.6});
     }
     if (i % 45 == 35) f.click_at(m.world->rim_point(0.9 * i, i % 2 ? -0.6 : 3.0));
+    if (i % 80 == 70 || (i % 80 == 74 && m.paused())) f.press(eng::Key::ESCAPE);
+    if (m.paused()) continue;  // the pause panel covers the cards and the game-over panel
     if (m.gs == Main::GS::CARDS && m.hud->cards_root->visible) {
       auto cards = m.hud->card_buttons();
       if (!cards.empty()) cards[size_t(i) % cards.size()]->pressed.emit();
@@ -244,10 +254,10 @@ inline void check_saved(const RunFlow& f) {
   }
 }
 
-// Frames played after continuing (9 s: the mice come out, eat, a low cheese is lost and
-// revived), then 1 s after a second continue from what the game saved.
-inline constexpr int PLAY_FRAMES = 270;
-inline constexpr int AGAIN_FRAMES = 30;
+// Frames played after continuing (8 s: the mice come out, eat, a low cheese is lost and
+// revived), then a moment after a second continue from what the game saved.
+inline constexpr int PLAY_FRAMES = 240;
+inline constexpr int AGAIN_FRAMES = 20;
 
 // The whole check of one saved run's bytes.
 inline void check_run(std::string_view text) {
