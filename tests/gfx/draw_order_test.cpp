@@ -1,5 +1,7 @@
 // What lies over what: blended surfaces mixing with what is behind them, back to front, and 3D
 // labels that ignore depth.
+#include <filesystem>
+
 #include "engine/gfx/label3d.h"
 #include "gfx_scene.h"
 
@@ -58,6 +60,8 @@ TEST_F(DrawOrder, ALabelWithoutDepthTestStaysVisibleBehindGeometry) {
   label->pixel_size = 0.02;
   label->modulate = {0, 1, 0, 1};
   label->set_position({0, 0, -2});  // well behind the box
+  ASSERT_TRUE(std::filesystem::is_regular_file(project_path(label->font)))
+      << label->font << " is missing (scripts/setup.sh fetches it)";
   auto green = [](Rgb p) { return p.g > 150 && p.r < 90; };
 
   label->depth_test = true;
