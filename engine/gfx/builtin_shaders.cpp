@@ -88,24 +88,24 @@ vec3 sky_color(vec3 d) {
 
 float shadow_factor(vec3 p, vec3 n, float ndl) {
   if (u_counts.z < 0.5) return 1.0;
+  // Facing away from the light: in the surface's own shadow, no need to look.
+  if (ndl <= 0.0) return 1.0 - u_shadow_params.w;
   vec3 offset = n * u_shadow_params.x * (1.0 - 0.5 * ndl);
   vec4 sc = u_shadow_matrix * vec4(p + offset, 1.0);
   if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
   float z = sc.z - u_shadow_params.y;
-  // A rotated ring of taps, each filtered by the hardware comparison, for soft edges without
-  // visible bands.
-  float angle = 6.2831853 * fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-  float ca = cos(angle), sa = sin(angle);
+  // Five taps, each filtered by the hardware comparison, on a square turned by atan(1/2): seen
+  // along either texel axis they fall evenly spaced, so the edge ramps smoothly without the
+  // layered bands of unevenly spaced taps, and without noise. (Software GL runs every tap on
+  // every pixel, so few taps matter more than clever skipping.)
   float r = u_shadow_params.z;
-  float sum = texture(u_shadow_map, vec3(sc.xy, z));
-  const vec2 taps[8] = vec2[8](vec2(-0.613, 0.617), vec2(0.170, -0.040), vec2(-0.299, 0.791),
-                               vec2(0.645, 0.493), vec2(-0.651, 0.718), vec2(0.421, 0.027),
-                               vec2(-0.817, -0.271), vec2(-0.705, -0.668));
-  for (int i = 0; i < 8; ++i) {
-    vec2 t = vec2(ca * taps[i].x - sa * taps[i].y, sa * taps[i].x + ca * taps[i].y);
-    sum += texture(u_shadow_map, vec3(sc.xy + t * r, z));
-  }
-  float lit = sum / 9.0;
+  vec2 a = vec2(0.4472, 0.8944) * r, b = vec2(0.8944, -0.4472) * r;
+  float lit = texture(u_shadow_map, vec3(sc.xy, z));
+  lit += texture(u_shadow_map, vec3(sc.xy + a, z));
+  lit += texture(u_shadow_map, vec3(sc.xy - a, z));
+  lit += texture(u_shadow_map, vec3(sc.xy + b, z));
+  lit += texture(u_shadow_map, vec3(sc.xy - b, z));
+  lit /= 5.0;
   return mix(1.0, lit, u_shadow_params.w);
 }
 

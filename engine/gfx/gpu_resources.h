@@ -41,9 +41,11 @@ struct GpuTexture {
 };
 
 // A game shader built into the lit template (or the overlay template): its main and depth-only
-// programs, the uniforms its file declares and their defaults.
+// programs (the latter made when first needed, from the kept body), the uniforms its file
+// declares and their defaults.
 struct GpuProgram {
   std::unique_ptr<GlProgram> main, depth;
+  std::string body;  // the source with its uniform defaults cut out
   std::vector<UniformDecl> decls;
   bool failed = false;
   uint64_t generation = 0;

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int MAX_DIR_LIGHTS = 4;
 constexpr int MAX_POINT_LIGHTS = 4;
-constexpr int GLOW_LEVELS = 5;
+constexpr int GLOW_LEVELS = 4;
 
 // std140 layout of the Frame block (see builtin_shaders.cpp).
 struct FrameBlock {
@@ -161,8 +161,11 @@ struct Renderer::Impl {
   bool timing = false;
   RenderStats stats;
 
-  GlProgram standard, standard_depth, magenta, shadow, sky, glow_down, glow_up, final_pass, label,
-      copy;
+  // Programs only some frames need (magenta for shaders that failed, copy for the benchmark's
+  // reference pass, the depth versions of game shaders) are built on first use: software GL
+  // keeps a few megabytes per program, and each one costs start-up time.
+  GlProgram standard, magenta, shadow, sky, glow_down, glow_up, final_pass, label, copy;
+  bool magenta_tried = false;
   std::map<std::string, std::shared_ptr<GpuProgram>> surface_programs, overlay_programs;
   GLuint frame_ubo = 0, instance_buffer = 0, empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -181,6 +184,8 @@ struct Renderer::Impl {
   int last_w = 0, last_h = 0;
 
   bool build_builtin(std::string& log);
+  GlProgram& magenta_program();
+  GlProgram* depth_program(GpuProgram& gp);
   GpuProgram* surface_program(ShaderMaterial& m);
   GpuProgram* overlay_program(ShaderMaterial& m);
   void setup_frame(Scene& s, Camera* cam, const EnvironmentSettings& env);
@@ -228,9 +233,7 @@ bool Renderer::Impl::build_builtin(std::string& log) {
     if (ok) bind_frame_block(p);
     return ok;
   };
-  bool ok = lit(standard, shaders::STANDARD_SURFACE, false) &&
-            lit(standard_depth, shaders::STANDARD_SURFACE, true) &&
-            lit(magenta, shaders::MAGENTA_SURFACE, false);
+  bool ok = lit(standard, shaders::STANDARD_SURFACE, false);
   ok = ok && shadow.build(shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, dialect, log);
   ok = ok && sky.build(shaders::FULLSCREEN_VERTEX,
                        std::string(shaders::FRAME_BLOCK) + shaders::SKY_FRAGMENT, dialect, log);
@@ -239,8 +242,33 @@ bool Renderer::Impl::build_builtin(std::string& log) {
   ok = ok && glow_up.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_UP_FRAGMENT, dialect, log);
   ok = ok && final_pass.build(shaders::FULLSCREEN_VERTEX, shaders::FINAL_FRAGMENT, dialect, log);
   ok = ok && label.build(shaders::LABEL_VERTEX, shaders::LABEL_FRAGMENT, dialect, log);
-  ok = ok && copy.build(shaders::FULLSCREEN_VERTEX, shaders::COPY_FRAGMENT, dialect, log);
   return ok;
+}
+
+GlProgram& Renderer::Impl::magenta_program() {
+  if (!magenta_tried) {
+    magenta_tried = true;
+    std::string log;
+    if (magenta.build(lit_vertex(), lit_fragment(shaders::MAGENTA_SURFACE, false), dialect, log))
+      bind_frame_block(magenta);
+    else
+      std::fprintf(stderr, "renderer: the fallback shader failed to build: %s\n", log.c_str());
+  }
+  return magenta;
+}
+
+GlProgram* Renderer::Impl::depth_program(GpuProgram& gp) {
+  if (!gp.depth && gp.main) {
+    gp.depth = std::make_unique<GlProgram>();
+    std::string log;
+    if (gp.depth->build(lit_vertex(), lit_fragment(gp.body, true), dialect, log)) {
+      bind_frame_block(*gp.depth);
+    } else {
+      std::fprintf(stderr, "renderer: the shadow version of a shader failed to build: %s\n",
+                   log.c_str());
+    }
+  }
+  return gp.depth && gp.depth->id() ? gp.depth.get() : nullptr;
 }
 
 GpuProgram* Renderer::Impl::surface_program(ShaderMaterial& m) {
@@ -253,17 +281,12 @@ GpuProgram* Renderer::Impl::surface_program(ShaderMaterial& m) {
     if (src.empty()) {
       log = "the file is missing or empty";
     } else {
-      std::string body = strip_uniform_defaults(src, slot->decls);
+      slot->body = strip_uniform_defaults(src, slot->decls);
       slot->main = std::make_unique<GlProgram>();
-      slot->depth = std::make_unique<GlProgram>();
-      if (slot->main->build(lit_vertex(), lit_fragment(body, false), dialect, log) &&
-          slot->depth->build(lit_vertex(), lit_fragment(body, true), dialect, log)) {
+      if (slot->main->build(lit_vertex(), lit_fragment(slot->body, false), dialect, log))
         bind_frame_block(*slot->main);
-        bind_frame_block(*slot->depth);
-      } else {
+      else
         slot->main.reset();
-        slot->depth.reset();
-      }
     }
     if (!slot->main) {
       slot->failed = true;
@@ -383,8 +406,10 @@ bool Renderer::Impl::render_shadow(Scene& s) {
     if (!shadow_fbo) glGenFramebuffers(1, &shadow_fbo);
     glGenTextures(1, &shadow_tex);
     glBindTexture(GL_TEXTURE_2D, shadow_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadow_size, shadow_size, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16-bit depth: the light's box is a few tens of metres deep, so steps stay under 2 mm,
+    // and the map takes half the memory (software GL keeps it in ordinary memory).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadow_size, shadow_size, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -425,6 +450,7 @@ bool Renderer::Impl::render_shadow(Scene& s) {
   for (MeshInstance* mi : s.meshes) {
     if (!mi->cast_shadow || !mi->mesh()) continue;
     GpuMesh* gm = upload_mesh(*mi->mesh(), instance_buffer);
+    if (!gm) continue;
     Mat4 model = Mat4::from_transform(mi->world_transform());
     for (size_t i = 0; i < gm->parts.size(); ++i) {
       if (!gm->parts[i].vao) continue;
@@ -436,7 +462,7 @@ bool Renderer::Impl::render_shadow(Scene& s) {
       // Standard materials cast plain depth; game shaders run their surface to cut holes.
       if (auto* sh = dynamic_cast<ShaderMaterial*>(mat.get())) {
         GpuProgram* gp = surface_program(*sh);
-        if (!gp->failed) {
+        if (!gp->failed && depth_program(*gp)) {
           it.material = sh;
           it.program = gp;
         }
@@ -472,6 +498,7 @@ void Renderer::Impl::collect_items(Scene& s, std::vector<DrawItem>& opaque,
   for (MeshInstance* mi : s.meshes) {
     if (!mi->mesh()) continue;
     GpuMesh* gm = upload_mesh(*mi->mesh(), instance_buffer);
+    if (!gm) continue;
     Mat4 model = Mat4::from_transform(mi->world_transform());
     double depth = (mi->world_position() - camera_pos).dot(camera_forward);
     for (size_t i = 0; i < gm->parts.size(); ++i) {
@@ -550,7 +577,7 @@ void Renderer::Impl::bind_material(Material* m, GpuProgram* prog, bool shadow_pa
   GlProgram* p = nullptr;
   if (auto* sh = dynamic_cast<ShaderMaterial*>(m)) {
     if (!prog || prog->failed) {
-      p = &magenta;
+      p = &magenta_program();
       p->use();
     } else {
       p = shadow_pass ? prog->depth.get() : prog->main.get();
@@ -575,7 +602,7 @@ void Renderer::Impl::bind_material(Material* m, GpuProgram* prog, bool shadow_pa
     double en = st->emission_energy;
     glUniform3f(p->location("u_emission"), float(e.r * en), float(e.g * en), float(e.b * en));
   } else {
-    p = &magenta;
+    p = &magenta_program();
     p->use();
   }
   glUniform1f(p->location("u_grow"), float(m->grow));
@@ -619,6 +646,7 @@ void Renderer::Impl::draw_items(std::vector<DrawItem>& items, bool shadow_pass,
     GLsizei count = GLsizei(j - i);
     glDrawElementsInstanced(GL_TRIANGLES, it.part->count, GL_UNSIGNED_INT, nullptr, count);
     ++stats.draw_calls;
+    if (shadow_pass) ++stats.shadow_draw_calls;
     if (count > 1) ++stats.instanced_batches;
     if (!shadow_pass) {
       stats.objects += int(count);
@@ -697,20 +725,24 @@ void Renderer::Impl::post(Scene& s, const EnvironmentSettings& env) {
 
   bool glow = env.glow && env.glow_intensity > 0;
   if (glow) {
-    // Downsample chain from half resolution, the first level keeping only what is above the
-    // threshold; then back up, each level adding the blurred coarser one.
+    // Downsample chain from quarter resolution (glow is soft; full-size passes are what costs),
+    // the first level keeping only what is above the threshold; then back up, each level
+    // adding the blurred coarser one.
     GLuint source = scene_tex;
     int sw = fb_w, sh = fb_h;
     glow_down.use();
     glUniform1i(glow_down.location("u_source"), 0);
     for (int l = 0; l < GLOW_LEVELS; ++l) {
-      int w = std::max(1, sw / 2), h = std::max(1, sh / 2);
+      int step = l == 0 ? 4 : 2;
+      int w = std::max(1, sw / step), h = std::max(1, sh / step);
       glow_down_t[l].ensure(w, h, 1, false);
       glBindFramebuffer(GL_FRAMEBUFFER, glow_down_t[l].fbo);
       glViewport(0, 0, w, h);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, source);
-      glUniform2f(glow_down.location("u_texel"), 1.0f / sw, 1.0f / sh);
+      // Taps 1.5 source pixels out cover the 4 × 4 pixels of the first step.
+      float reach = l == 0 ? 1.5f : 1.0f;
+      glUniform2f(glow_down.location("u_texel"), reach / sw, reach / sh);
       glUniform4f(glow_down.location("u_threshold"), float(env.glow_hdr_threshold),
                   float(env.glow_bloom), l == 0 ? 1.0f : 0.0f, 0);
       fullscreen();
@@ -886,6 +918,11 @@ void Renderer::render_fill_reference(const Viewport& vp) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
+  if (!r.copy.id()) {
+    std::string log;
+    if (!r.copy.build(shaders::FULLSCREEN_VERTEX, shaders::COPY_FRAGMENT, r.dialect, log))
+      std::fprintf(stderr, "renderer: the copy pass failed to build: %s\n", log.c_str());
+  }
   r.copy.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, r.scene_resolved.color);

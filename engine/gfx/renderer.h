@@ -17,8 +17,9 @@ namespace eng {
 class Camera;
 
 struct RenderStats {
-  int draw_calls = 0;  // GL draw calls this frame (all passes)
-  int objects = 0;     // mesh surfaces drawn in the main passes
+  int draw_calls = 0;         // GL draw calls this frame (all passes)
+  int shadow_draw_calls = 0;  // of which into the shadow map
+  int objects = 0;            // mesh surfaces drawn in the main passes
   int instanced_batches = 0;
   int triangles = 0;
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
