@@ -8,6 +8,7 @@
 #include "engine/core/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
+#include "engine/gfx/glb.h"
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
@@ -126,7 +127,8 @@ void World::add_models() {
 
   eng::Node3D* plate = add_model(this, "plate");
   tint_part(plate, "plate", {0.95, 0.95, 0.93});
-  add_model(this, "props");
+  // The crockery never moves: one draw call for all of it.
+  add_child(eng::load_still_glb("assets/models/props.glb"));
 }
 
 double World::ground_y(double x, double z) {

@@ -12,6 +12,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
+#include "engine/gfx/mesh_merge.h"
 #include "engine/gfx/texture.h"
 
 namespace eng {
@@ -279,6 +280,9 @@ CachedModel load_model(const std::string& path) {
   return out;
 }
 
+// Still models are kept apart from the plain ones under a key no file path starts with.
+constexpr const char* STILL_PREFIX = "\n still:";
+
 const CachedModel& cached(const std::string& path) {
   auto& c = cache();
   auto it = c.find(path);
@@ -286,12 +290,31 @@ const CachedModel& cached(const std::string& path) {
   return it->second;
 }
 
+const CachedModel& cached_still(const std::string& path) {
+  auto& c = cache();
+  std::string key = STILL_PREFIX + path;
+  auto it = c.find(key);
+  if (it == c.end()) {
+    CachedModel m = load_model(path);
+    merge_still_meshes(*m.prototype);
+    it = c.emplace(key, std::move(m)).first;
+  }
+  return it->second;
+}
+
+std::unique_ptr<Node3D> copy_of(const CachedModel& m) {
+  std::unique_ptr<Node> copy = m.prototype->duplicate();
+  return std::unique_ptr<Node3D>(static_cast<Node3D*>(copy.release()));
+}
+
 }  // namespace
 
 std::unique_ptr<Node3D> load_glb(const std::string& path) {
-  const CachedModel& m = cached(path);
-  std::unique_ptr<Node> copy = m.prototype->duplicate();
-  return std::unique_ptr<Node3D>(static_cast<Node3D*>(copy.release()));
+  return copy_of(cached(path));
+}
+
+std::unique_ptr<Node3D> load_still_glb(const std::string& path) {
+  return copy_of(cached_still(path));
 }
 
 bool glb_loaded(const std::string& path) {
