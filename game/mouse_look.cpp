@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::array<std::string_view, 8> PART_NAMES{"body",   "head",   "leg_fl", "leg_fr",
                                                      "leg_bl", "leg_br", "tail",   "hat"};
+// Parts whose shadows would hide in the body's at the size a mouse is seen: each would cost a
+// shadow draw call per mouse kind for nothing visible.
+constexpr std::array<std::string_view, 5> SHADOWLESS_PARTS{"leg_fl", "leg_fr", "leg_bl", "leg_br",
+                                                           "tail"};
 
 // The opaque pass draws by priority first, and an opaque extra pass at 1 << 20, after every
 // ordinary surface. The mice themselves come after their silhouettes: a silhouette is then
@@ -39,7 +43,12 @@ void for_part_meshes(eng::Node3D* part, Fn fn) {
 
 std::unique_ptr<eng::Node3D> mouse_model_instance(std::string_view name) {
   std::string path = std::string(MOUSE_MODEL_DIR) + std::string(name) + ".glb";
-  return eng::load_glb(path);  // an empty holder when the file is missing
+  std::unique_ptr<eng::Node3D> model = eng::load_glb(path);  // empty holder when missing
+  if (!model) return model;
+  for (std::string_view part : SHADOWLESS_PARTS)
+    for_part_meshes(model->find_as<eng::Node3D>(part),
+                    [](eng::MeshInstance& mi) { mi.cast_shadow = false; });
+  return model;
 }
 
 const std::shared_ptr<eng::StandardMaterial>& mouse_fur_material() {
