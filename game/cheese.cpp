@@ -121,8 +121,9 @@ int Cheese::new_bite(Vec3 centre, double rmax) {
     return b.id;
   }
   // Full: the nearest hollow (the earliest on a tie) moves towards the new centre and starts
-  // small again, growing to a slightly larger radius.
-  Bite* nearest = nullptr;
+  // small again, growing to a slightly larger radius. Distances too large to compare leave the
+  // earliest one.
+  Bite* nearest = &bites.front();
   double best = std::numeric_limits<double>::infinity();
   for (Bite& b : bites) {
     double d = (b.pos - centre).length_squared();

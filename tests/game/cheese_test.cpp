@@ -140,6 +140,10 @@ TEST(CheeseBites, WithNinetySixBitesTheNearestIsReused) {
   c.bites[3].pos = c.bites[7].pos = {1.0, 0.4, 0.5};
   int tie = c.new_bite({1.0, 0.4, 0.6}, 0.19);
   EXPECT_EQ(tie, c.bites[3].id);
+
+  // Hollows too far off for their distances to compare (they overflow to infinity): the first.
+  for (Bite& b : c.bites) b.pos = {1e200, 1e200, 1e200};
+  EXPECT_EQ(c.new_bite({0, 0.3, 0.4}, 0.19), c.bites[0].id);
 }
 
 TEST(CheeseBites, EatingOutRaisesTheEventOnceAtZero) {
