@@ -219,6 +219,9 @@ bool App::open(const AppConfig& config) {
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHint(GLFW_VISIBLE, config.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, 0);  // edges are smoothed by the renderer's final pass
+  // The scene is drawn with its own depth buffer; the window only takes finished colour.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   GLFWwindow* w =
       glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
   if (!w) {
