@@ -4,7 +4,7 @@
 // full-window textured pass (the fill-rate unit), all in the same run. A measured run that
 // prints its figures; without a display it says so and exits 0.
 //
-//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]
+//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]  (also writes FILE_objects.png)
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -166,9 +166,10 @@ void build_objects(eng::Node& root) {
 void print_row(const char* name, const Figures& f, double clear_ms, double fill_ms) {
   double units = (f.ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms);
   std::printf(
-      "%-26s %8.2f ms %7.1f cpu-ms %7.2f x clear %7.2f fill units %4d draws %3d batches %7d tris\n",
-      name, f.ms, f.cpu, f.ms / clear_ms, units, f.stats.draw_calls, f.stats.instanced_batches,
-      f.stats.triangles);
+      "%-26s %8.2f ms %7.1f cpu-ms %7.2f x clear %7.2f fill units %4d draws (%3d shadow) %3d "
+      "batches %7d tris\n",
+      name, f.ms, f.cpu, f.ms / clear_ms, units, f.stats.draw_calls, f.stats.shadow_draw_calls,
+      f.stats.instanced_batches, f.stats.triangles);
 }
 
 void print_stages(const Figures& f) {
@@ -242,6 +243,11 @@ int main(int argc, char** argv) {
   if (!shot.empty()) {
     r.render(*kitchen, vp, 1.0);
     if (!r.capture_png(shot)) std::fprintf(stderr, "bench_render: cannot write %s\n", shot.c_str());
+    // The lit objects beside it, where the glow of the bright ones shows.
+    std::string objects_shot = shot.substr(0, shot.rfind(".png")) + "_objects.png";
+    r.render(*objects_holder, vp, 1.0);
+    if (!r.capture_png(objects_shot))
+      std::fprintf(stderr, "bench_render: cannot write %s\n", objects_shot.c_str());
   }
   return 0;
 }

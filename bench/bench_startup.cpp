@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/app.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -37,6 +41,21 @@ double resident_mb() {
   while (std::getline(f, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
+}
+
+// Where the C heap stands (glibc): in use, freed but still held, and large blocks mapped on
+// their own. Software GL's frame scratch shows up as "held": it is freed and taken again every
+// frame.
+std::string heap_line() {
+#if defined(__GLIBC__)
+  struct mallinfo2 mi = mallinfo2();
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " (heap: %zu MB in use, %zu MB freed but held, %zu MB mapped)",
+                mi.uordblks >> 20, mi.fordblks >> 20, mi.hblkhd >> 20);
+  return buf;
+#else
+  return {};
+#endif
 }
 
 double median(std::vector<double> v) {
@@ -71,6 +90,7 @@ int main() {
     std::fprintf(stderr, "bench_startup: no window (is DISPLAY set?)\n");
     return 1;
   }
+  double window_mb = resident_mb();
   game::Services services;
   services.game = &game;
   services.sfx = app.tree().root().add<game::Sfx>(services);
@@ -109,8 +129,9 @@ int main() {
     app.frame(1.0 / 60);
   }
   double busy = frame_ms(app, 30);
-  int calls = app.renderer() ? app.renderer()->stats().draw_calls : -1;
+  eng::RenderStats stats = app.renderer() ? app.renderer()->stats() : eng::RenderStats{};
   double busy_mb = resident_mb();
+  std::string busy_heap = heap_line();
 
   // The same window with nothing in it.
   main->set_visible(false);
@@ -118,10 +139,17 @@ int main() {
   double empty = frame_ms(app, 30);
 
   std::printf("start-up to the first menu frame: %.0f ms\n", startup);
-  std::printf("menu frame: %.1f ms; resident memory in the menu: %.0f MB\n", menu_frame, menu_mb);
-  std::printf("busiest wave: %zu mice, %zu crumbs, %zu traps, %d draw calls\n",
-              main->alive_mice().size(), main->fx->crumbs.size(), main->traps.size(), calls);
-  std::printf("busiest frame: %.1f ms, %.2f x an empty frame (%.1f ms); resident memory %.0f MB\n",
-              busy, busy / std::max(empty, 1e-3), empty, busy_mb);
+  std::printf(
+      "menu frame: %.1f ms; resident memory with the window open: %.0f MB, in the menu: "
+      "%.0f MB\n",
+      menu_frame, window_mb, menu_mb);
+  std::printf(
+      "busiest wave: %zu mice, %zu crumbs, %zu traps, %d draw calls (%d into the shadow "
+      "map), %d triangles\n",
+      main->alive_mice().size(), main->fx->crumbs.size(), main->traps.size(), stats.draw_calls,
+      stats.shadow_draw_calls, stats.triangles);
+  std::printf(
+      "busiest frame: %.1f ms, %.2f x an empty frame (%.1f ms); resident memory %.0f MB%s\n", busy,
+      busy / std::max(empty, 1e-3), empty, busy_mb, busy_heap.c_str());
   return 0;
 }
