@@ -99,9 +99,10 @@ std::shared_ptr<eng::StandardMaterial> Fx::crumb_material(Color c) {
   return m;
 }
 
-eng::MeshInstance* Fx::add_puff_sphere(Node3D* parent, Color c) {
+eng::MeshInstance* Fx::add_puff_sphere(Node3D* parent,
+                                       const std::shared_ptr<eng::StandardMaterial>& m) {
   auto* mi = parent->add<eng::MeshInstance>("puff", puff_mesh_);
-  mi->material_override = fade_material(c);
+  mi->material_override = m;
   mi->cast_shadow = false;
   return mi;
 }
@@ -131,17 +132,18 @@ Node3D* Fx::stars(Node3D* parent, double h, double t) {
 Node3D* Fx::puff(Vec3 pos, double s) {
   auto* holder = add<Node3D>("puff");
   auto tw = animate(holder);
+  // The spheres fade together, so they share one material and draw in one call.
+  auto mat = fade_material({1, 1, 1, 0.85});
   for (int i = 0; i < 8; ++i) {
     double a = eng::TAU * i / 8 + rng.randf_range(0, 0.4);
     Vec3 d{std::cos(a), rng.randf_range(0.3, 0.9), std::sin(a)};
-    auto* sphere = add_puff_sphere(holder, {1, 1, 1, 0.85});
+    auto* sphere = add_puff_sphere(holder, mat);
     sphere->set_position(pos);
     sphere->set_uniform_scale(0.08 * s);
     move_to(tw, sphere, pos + d * 0.22 * s, 0.35, eng::Trans::CUBIC, eng::Ease::OUT);
     scale_to(tw, sphere, uniform(rng.randf_range(0.14, 0.2) * s), 0.35);
-    fade_out(tw, std::static_pointer_cast<eng::StandardMaterial>(sphere->material_override), 0.4,
-             0.1);
   }
+  fade_out(tw, mat, 0.4, 0.1);
   remove_after(tw, holder, 0.5);
   return holder;
 }
@@ -230,18 +232,18 @@ Node3D* Fx::impact_flash(Vec3 pos, double r, double power) {
   fade_out(flash_tw, flash_mat, 0.22, 0.04);
   remove_after(flash_tw, flash, 0.26);
 
+  auto sphere_mat = fade_material({1, 0.96, 0.9, 0.75});  // shared: they fade together
   for (int i = 0; i < 10; ++i) {
     double a = eng::TAU * i / 10 + rng.randf_range(0, 0.3);
     Vec3 d{std::cos(a), 0.15, std::sin(a)};
-    auto* sphere = add_puff_sphere(holder, {1, 0.96, 0.9, 0.75});
+    auto* sphere = add_puff_sphere(holder, sphere_mat);
     sphere->set_position(pos + d * 0.7 * r + Vec3{0, 0.05, 0});
     sphere->set_uniform_scale(0.1);
     double reach = r * (1.6 + rng.randf_range(0, 0.5)) * power;
     move_to(tw, sphere, pos + d * reach + Vec3{0, 0.15, 0}, 0.4, eng::Trans::CUBIC, eng::Ease::OUT);
     scale_to(tw, sphere, uniform(rng.randf_range(0.14, 0.24) * power), 0.4);
-    fade_out(tw, std::static_pointer_cast<eng::StandardMaterial>(sphere->material_override), 0.42,
-             0.12);
   }
+  fade_out(tw, sphere_mat, 0.42, 0.12);
   remove_after(tw, holder, 0.54);
   return holder;
 }

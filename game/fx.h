@@ -66,7 +66,8 @@ class Fx : public eng::Node3D {
  private:
   std::shared_ptr<eng::StandardMaterial> fade_material(eng::Color c) const;
   std::shared_ptr<eng::StandardMaterial> crumb_material(eng::Color c);
-  eng::MeshInstance* add_puff_sphere(eng::Node3D* parent, eng::Color c);
+  eng::MeshInstance* add_puff_sphere(eng::Node3D* parent,
+                                     const std::shared_ptr<eng::StandardMaterial>& m);
 
   std::shared_ptr<eng::Mesh> star_mesh_, puff_mesh_, crumb_mesh_, ring_mesh_, flash_mesh_,
       halo_mesh_;
