@@ -48,7 +48,19 @@ std::unique_ptr<eng::Node3D> mouse_model_instance(std::string_view name) {
   for (std::string_view part : SHADOWLESS_PARTS)
     for_part_meshes(model->find_as<eng::Node3D>(part),
                     [](eng::MeshInstance& mi) { mi.cast_shadow = false; });
+  draw_after_mouse_silhouettes(*model);  // the helmet and crown sit over the head
   return model;
+}
+
+void draw_after_mouse_silhouettes(eng::Node3D& model) {
+  auto visit = [](eng::Node& n, auto& self) -> void {
+    if (auto* mi = dynamic_cast<eng::MeshInstance*>(&n))
+      for (size_t i = 0; i < mi->surface_count(); ++i)
+        if (std::shared_ptr<eng::Material> m = mi->mesh_material(i))
+          m->render_priority = AFTER_SILHOUETTES;
+    for (size_t i = 0; i < n.child_count(); ++i) self(*n.child(i), self);
+  };
+  visit(model, visit);
 }
 
 const std::shared_ptr<eng::StandardMaterial>& mouse_fur_material() {

@@ -29,6 +29,11 @@ const std::shared_ptr<eng::ShaderMaterial>& mouse_tail_material();
 // or the crockery ("shaders/silhouette", no parameters set).
 const std::shared_ptr<eng::ShaderMaterial>& mouse_silhouette_material();
 
+// Makes every solid surface of a model draw after the mice's silhouettes, so it hides a mouse
+// without raising its silhouette: a mouse's own gear, the slipper over it. The model's
+// materials are shared by all its copies (the loaded file is kept), so this is done once.
+void draw_after_mouse_silhouettes(eng::Node3D& model);
+
 // Gives a part and the meshes it is made of a material: the part itself when it is a mesh,
 // and its mesh children that are not other named parts.
 void mouse_set_part_material(eng::Node3D* part, const std::shared_ptr<eng::Material>& m);

@@ -6,6 +6,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/texture.h"
+#include "game/mouse_look.h"
 #include "game/sfx.h"
 
 namespace game {
@@ -25,6 +26,7 @@ Slipper::Slipper() : eng::Node3D("slipper") {
 
 void Slipper::build_model() {
   auto m = eng::load_glb("assets/models/slipper.glb");  // an empty holder when missing
+  draw_after_mouse_silhouettes(*m);  // a mouse under the hovering slipper shows no silhouette
   m->set_name("model");
   model = m.get();
   add_child(std::move(m));
