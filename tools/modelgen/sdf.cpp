@@ -173,6 +173,22 @@ Vec3 gradient(const Field& f, Vec3 p, double e) {
 
 }  // namespace
 
+namespace {
+
+// Newton steps from p onto the surface, kept within reach of where it started.
+Vec3 onto_surface(const Field& f, Vec3 p, double h, double reach) {
+  Vec3 start = p;
+  for (int it = 0; it < 3; ++it) {
+    Vec3 g = gradient(f, p, h * 0.25);
+    double g2 = g.length_squared();
+    if (g2 < 1e-12) break;
+    p -= g * (f(p).d / g2);
+  }
+  return (p - start).length() > reach ? start : p;
+}
+
+}  // namespace
+
 Mesh polygonise(const Field& f, Bounds bounds, double h) {
   // Pad by one cell so a shape touching the bounds still closes.
   Vec3 lo = bounds.lo - Vec3{h, h, h};
@@ -214,16 +230,7 @@ Mesh polygonise(const Field& f, Bounds bounds, double h) {
           sum += eng::lerp(pa, pb, t);
           ++n;
         }
-        Vec3 p = sum / n;
-        // A few Newton steps onto the surface, kept near the cell.
-        Vec3 start = p;
-        for (int it = 0; it < 3; ++it) {
-          Vec3 g = gradient(f, p, h * 0.25);
-          double g2 = g.length_squared();
-          if (g2 < 1e-12) break;
-          p -= g * (f(p).d / g2);
-        }
-        if ((p - start).length() > h) p = start;
+        Vec3 p = onto_surface(f, sum / n, h, h);  // kept near the cell
         Vertex vert;
         vert.pos = p;
         vert.normal = gradient(f, p, h * 0.5).normalized();
@@ -266,22 +273,6 @@ Mesh polygonise(const Field& f, Bounds bounds, double h) {
       }
   return mesh;
 }
-
-namespace {
-
-// Newton steps from p onto the surface, kept within reach of where it started.
-Vec3 onto_surface(const Field& f, Vec3 p, double h, double reach) {
-  Vec3 start = p;
-  for (int it = 0; it < 3; ++it) {
-    Vec3 g = gradient(f, p, h * 0.25);
-    double g2 = g.length_squared();
-    if (g2 < 1e-12) break;
-    p -= g * (f(p).d / g2);
-  }
-  return (p - start).length() > reach ? start : p;
-}
-
-}  // namespace
 
 Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight) {
   SimplifyOptions opt;
