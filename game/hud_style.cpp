@@ -109,7 +109,8 @@ std::string upper_text(std::string_view utf8) {
 std::string bind_words(std::string_view text) {
   std::string out(text);
   for (std::string_view next : {"%d", "\xE2\x80\x94"}) {  // a number, a dash "—"
-    std::string gap = " " + std::string(next);
+    std::string gap(1, ' ');
+    gap.append(next);
     for (size_t at = out.find(gap); at != std::string::npos; at = out.find(gap, at + gap.size()))
       out.replace(at, 1, "\xC2\xA0");  // no-break space
   }

@@ -20,12 +20,6 @@ Vec3 at(double bearing, double radius, double y) {
   return {std::cos(a) * radius, y, std::sin(a) * radius};
 }
 
-// Eats a bite until it is finished.
-void finish(Cheese& c, int id) {
-  while (c.eat(id, 0.1)) {
-  }
-}
-
 }  // namespace
 
 TEST(CheeseWedge, InWedgeAllowsAHundredthAboveAndBelow) {

@@ -95,8 +95,9 @@ TEST_F(HudTest, EveryScreenFitsItsPanelsAndTheWindow) {
             }
           }
           EXPECT_TRUE(inside(r, window, 0.5)) << what << " leaves the window";
-          if (const eng::Panel* p = panel_above(c))
+          if (const eng::Panel* p = panel_above(c)) {
             EXPECT_TRUE(inside(r, window_bounds(p), 0.5)) << what << " leaves its panel";
+          }
         }
       }
     }

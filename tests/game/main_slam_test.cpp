@@ -61,8 +61,11 @@ TEST(Slams, CombosMultiplyAndUnlock) {
     EXPECT_EQ(b.main->score, c.score);
     EXPECT_EQ(b.main->kills, c.greys);
     EXPECT_EQ(b.main->stats["combo_max"], c.greys >= 2 ? c.greys : 0);
-    if (c.found_pitch > 0) EXPECT_TRUE(b.has_pitch("found", c.found_pitch));
-    if (c.found_pitch == 0) EXPECT_FALSE(b.has_pitch("found", 1.1));
+    if (c.found_pitch > 0) {
+      EXPECT_TRUE(b.has_pitch("found", c.found_pitch));
+    } else {
+      EXPECT_FALSE(b.has_pitch("found", 1.1));
+    }
     for (const char* id : c.unlocked) EXPECT_TRUE(b.game.has_ach(id)) << id;
     for (const char* id : c.not_unlocked) EXPECT_FALSE(b.game.has_ach(id)) << id;
   }

@@ -42,7 +42,9 @@ TEST(Waves, ListsFollowTheirRulesOverManySeeds) {
       EXPECT_GE(others, c.count);
       EXPECT_LE(others, c.count + 4) << "a pack may run four past the count";
       for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].kind == "king") EXPECT_DOUBLE_EQ(list[i].gap, 2.0);
+        if (list[i].kind == "king") {
+          EXPECT_DOUBLE_EQ(list[i].gap, 2.0);
+        }
         if (c.wave <= 2) {
           EXPECT_EQ(list[i].kind, c.wave == 1 ? "grey" : list[i].kind);
           EXPECT_NE(list[i].gap, 0.16) << "no packs before wave 3";
