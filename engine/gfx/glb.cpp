@@ -28,15 +28,30 @@ std::map<std::string, CachedModel>& cache() {
   return c;
 }
 
+// An accessor with its buffer view and buffer, all three checked to exist; all null when not.
+struct AccessorData {
+  const tinygltf::Accessor* acc = nullptr;
+  const tinygltf::BufferView* view = nullptr;
+  const std::vector<unsigned char>* buf = nullptr;
+};
+
+AccessorData accessor_data(const tinygltf::Model& m, int index) {
+  if (index < 0 || index >= int(m.accessors.size())) return {};
+  const auto& acc = m.accessors[index];
+  if (acc.bufferView < 0 || acc.bufferView >= int(m.bufferViews.size())) return {};
+  const auto& view = m.bufferViews[acc.bufferView];
+  if (view.buffer < 0 || view.buffer >= int(m.buffers.size())) return {};
+  return {&acc, &view, &m.buffers[view.buffer].data};
+}
+
 // Reads an accessor as `comps` floats per element, whatever its stored component type.
 std::vector<float> read_floats(const tinygltf::Model& m, int index, int comps) {
   std::vector<float> out;
-  if (index < 0 || index >= int(m.accessors.size())) return out;
-  const auto& acc = m.accessors[index];
-  if (acc.bufferView < 0 || acc.bufferView >= int(m.bufferViews.size())) return out;
-  const auto& view = m.bufferViews[acc.bufferView];
-  if (view.buffer < 0 || view.buffer >= int(m.buffers.size())) return out;
-  const auto& buf = m.buffers[view.buffer].data;
+  AccessorData a = accessor_data(m, index);
+  if (!a.acc) return out;
+  const auto& acc = *a.acc;
+  const auto& view = *a.view;
+  const auto& buf = *a.buf;
   int have = tinygltf::GetNumComponentsInType(acc.type);
   int csize = tinygltf::GetComponentSizeInBytes(acc.componentType);
   if (have <= 0 || csize <= 0) return out;
@@ -75,12 +90,11 @@ std::vector<float> read_floats(const tinygltf::Model& m, int index, int comps) {
 
 std::vector<uint32_t> read_indices(const tinygltf::Model& m, int index) {
   std::vector<uint32_t> out;
-  if (index < 0 || index >= int(m.accessors.size())) return out;
-  const auto& acc = m.accessors[index];
-  if (acc.bufferView < 0 || acc.bufferView >= int(m.bufferViews.size())) return out;
-  const auto& view = m.bufferViews[acc.bufferView];
-  if (view.buffer < 0 || view.buffer >= int(m.buffers.size())) return out;
-  const auto& buf = m.buffers[view.buffer].data;
+  AccessorData a = accessor_data(m, index);
+  if (!a.acc) return out;
+  const auto& acc = *a.acc;
+  const auto& view = *a.view;
+  const auto& buf = *a.buf;
   int csize = tinygltf::GetComponentSizeInBytes(acc.componentType);
   if (csize <= 0) return out;
   size_t stride = view.byteStride ? view.byteStride : size_t(csize);

@@ -271,53 +271,47 @@ GlProgram* Renderer::Impl::depth_program(GpuProgram& gp) {
   return gp.depth && gp.depth->id() ? gp.depth.get() : nullptr;
 }
 
-GpuProgram* Renderer::Impl::surface_program(ShaderMaterial& m) {
-  auto& slot = surface_programs[m.path()];
-  if (!slot || slot->generation != generation) {
-    slot = std::make_shared<GpuProgram>();
-    slot->generation = generation;
-    const std::string& src = m.source();
-    std::string log;
-    if (src.empty()) {
-      log = "the file is missing or empty";
-    } else {
-      slot->body = strip_uniform_defaults(src, slot->decls);
-      slot->main = std::make_unique<GlProgram>();
-      if (slot->main->build(lit_vertex(), lit_fragment(slot->body, false), dialect, log))
-        bind_frame_block(*slot->main);
-      else
-        slot->main.reset();
-    }
-    if (!slot->main) {
-      slot->failed = true;
-      std::fprintf(stderr, "shader %s failed to build: %s\n", m.path().c_str(), log.c_str());
-    }
+namespace {
+
+// A game shader's program, built once per file and GL context: `link` builds it from the file's
+// source with its uniform defaults cut out, returning false with the compiler's log.
+template <class Link>
+GpuProgram* game_program(std::map<std::string, std::shared_ptr<GpuProgram>>& programs,
+                         const ShaderMaterial& m, uint64_t generation, Link link) {
+  auto& slot = programs[m.path()];
+  if (slot && slot->generation == generation) return slot.get();
+  slot = std::make_shared<GpuProgram>();
+  slot->generation = generation;
+  const std::string& src = m.source();
+  std::string log = "the file is missing or empty";
+  if (!src.empty()) {
+    slot->body = strip_uniform_defaults(src, slot->decls);
+    slot->main = std::make_unique<GlProgram>();
+    if (!link(*slot, log)) slot->main.reset();
+  }
+  if (!slot->main) {
+    slot->failed = true;
+    std::fprintf(stderr, "shader %s failed to build: %s\n", m.path().c_str(), log.c_str());
   }
   return slot.get();
 }
 
+}  // namespace
+
+GpuProgram* Renderer::Impl::surface_program(ShaderMaterial& m) {
+  return game_program(surface_programs, m, generation, [&](GpuProgram& gp, std::string& log) {
+    if (!gp.main->build(lit_vertex(), lit_fragment(gp.body, false), dialect, log)) return false;
+    bind_frame_block(*gp.main);
+    return true;
+  });
+}
+
 GpuProgram* Renderer::Impl::overlay_program(ShaderMaterial& m) {
-  auto& slot = overlay_programs[m.path()];
-  if (!slot || slot->generation != generation) {
-    slot = std::make_shared<GpuProgram>();
-    slot->generation = generation;
-    const std::string& src = m.source();
-    std::string log;
-    if (src.empty()) {
-      log = "the file is missing or empty";
-    } else {
-      std::string body = strip_uniform_defaults(src, slot->decls);
-      slot->main = std::make_unique<GlProgram>();
-      std::string frag =
-          std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + body + "\n" + shaders::OVERLAY_MAIN;
-      if (!slot->main->build(shaders::FULLSCREEN_VERTEX, frag, dialect, log)) slot->main.reset();
-    }
-    if (!slot->main) {
-      slot->failed = true;
-      std::fprintf(stderr, "shader %s failed to build: %s\n", m.path().c_str(), log.c_str());
-    }
-  }
-  return slot.get();
+  return game_program(overlay_programs, m, generation, [&](GpuProgram& gp, std::string& log) {
+    std::string frag =
+        std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + gp.body + "\n" + shaders::OVERLAY_MAIN;
+    return gp.main->build(shaders::FULLSCREEN_VERTEX, frag, dialect, log);
+  });
 }
 
 // Sets every uniform a game shader declares: the material's value, else the file's default.
