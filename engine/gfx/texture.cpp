@@ -10,9 +10,8 @@
 
 namespace eng {
 
-std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size) {
-  int w = 0, h = 0, n = 0;
-  uint8_t* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
+// Takes over pixels stb decoded as RGBA (freeing them); null when decoding failed.
+static std::shared_ptr<Texture> from_stb(uint8_t* px, int w, int h) {
   if (!px) return nullptr;
   auto tex = std::make_shared<Texture>();
   tex->width = w;
@@ -22,19 +21,16 @@ std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size)
   return tex;
 }
 
+std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size) {
+  int w = 0, h = 0, n = 0;
+  return from_stb(stbi_load_from_memory(data, int(size), &w, &h, &n, 4), w, h);
+}
+
 std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
   int w = 0, h = 0, n = 0;
   uint8_t* px = stbi_load(project_path(path).c_str(), &w, &h, &n, 4);
-  if (!px) {
-    std::fprintf(stderr, "texture: cannot read %s\n", path.c_str());
-    return nullptr;
-  }
-  auto tex = std::make_shared<Texture>();
-  tex->width = w;
-  tex->height = h;
-  tex->pixels.assign(px, px + size_t(w) * h * 4);
-  stbi_image_free(px);
-  return tex;
+  if (!px) std::fprintf(stderr, "texture: cannot read %s\n", path.c_str());
+  return from_stb(px, w, h);
 }
 
 static Color gradient_at(const std::vector<GradientStop>& stops, double t) {
