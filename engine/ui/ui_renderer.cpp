@@ -7,17 +7,20 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "engine/gfx/gl_program.h"
+#include "engine/gfx/renderer.h"
+
 namespace eng {
 
 namespace {
 
 const char* VERTEX_BODY = R"(
-in vec2 a_pos;
-in vec2 a_uv;
-in vec4 a_color;
-in vec4 a_color2;
-in vec4 a_params;
-in vec2 a_mode_aa;
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_color2;
+layout(location = 4) in vec4 a_params;
+layout(location = 5) in vec2 a_mode_aa;
 uniform vec2 u_view;
 out vec2 v_uv;
 out vec4 v_color;
@@ -80,58 +83,10 @@ void main() {
 }
 )";
 
-unsigned compile_stage(GLenum stage, const std::string& src, std::string* log) {
-  GLuint s = glCreateShader(stage);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    std::fprintf(stderr, "ui shader: %s\n", buf);
-    if (log) *log = buf;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
-std::string ui_shader_source(bool fragment, bool gles) {
-  std::string pre = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                         : "#version 330 core\n";
-  return pre + (fragment ? FRAGMENT_BODY : VERTEX_BODY);
-}
-
-unsigned compile_ui_program(const std::string& vs, const std::string& fs, std::string* log) {
-  GLuint v = compile_stage(GL_VERTEX_SHADER, vs, log);
-  GLuint f = v ? compile_stage(GL_FRAGMENT_SHADER, fs, log) : 0;
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    return 0;
-  }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, v);
-  glAttachShader(prog, f);
-  const char* names[] = {"a_pos", "a_uv", "a_color", "a_color2", "a_params", "a_mode_aa"};
-  for (GLuint i = 0; i < 6; ++i) glBindAttribLocation(prog, i, names[i]);
-  glLinkProgram(prog);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetProgramInfoLog(prog, sizeof buf, nullptr, buf);
-    std::fprintf(stderr, "ui shader link: %s\n", buf);
-    if (log) *log = buf;
-    glDeleteProgram(prog);
-    return 0;
-  }
-  return prog;
+std::string ui_shader_body(bool fragment) {
+  return fragment ? FRAGMENT_BODY : VERTEX_BODY;
 }
 
 struct UiRenderer::Atlas {
@@ -149,18 +104,19 @@ UiRenderer::~UiRenderer() {
   glDeleteTextures(1, &white_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
 }
 
 bool UiRenderer::init() {
-  bool gles = !epoxy_is_desktop_gl();
-  program_ = compile_ui_program(ui_shader_source(false, gles), ui_shader_source(true, gles));
-  if (!program_) {
+  GlslDialect dialect = epoxy_is_desktop_gl() ? GlslDialect::DESKTOP_330 : GlslDialect::ES_300;
+  program_ = std::make_unique<GlProgram>();
+  std::string log;
+  if (!program_->build(VERTEX_BODY, FRAGMENT_BODY, dialect, log)) {
+    std::fprintf(stderr, "ui shader: %s\n", log.c_str());
     failed_ = true;
     return false;
   }
-  u_view_ = glGetUniformLocation(program_, "u_view");
-  u_atlas_ = glGetUniformLocation(program_, "u_atlas");
+  u_view_ = program_->location("u_view");
+  u_atlas_ = program_->location("u_atlas");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -234,7 +190,7 @@ bool UiRenderer::render(const Painter& painter, const Viewport& vp) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
+  program_->use();
   glUniform2f(u_view_, float(vp.width), float(vp.height));
   glUniform1i(u_atlas_, 0);
   glActiveTexture(GL_TEXTURE0);

@@ -11,8 +11,10 @@
 
 namespace eng {
 
-// The interface shader's source for one stage, with the preamble of the chosen dialect.
-std::string ui_shader_source(bool fragment, bool gles);
+class GlProgram;
+
+// The interface shader's body for one stage (GlProgram adds the dialect's preamble).
+std::string ui_shader_body(bool fragment);
 
 class UiRenderer {
  public:
@@ -31,15 +33,12 @@ class UiRenderer {
   unsigned texture_for(const std::shared_ptr<Font>& font);
 
   bool ready_ = false, failed_ = false;
-  unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+  std::unique_ptr<GlProgram> program_;
+  unsigned vao_ = 0, vbo_ = 0, white_ = 0;
   int u_view_ = -1, u_atlas_ = -1;
   size_t vbo_capacity_ = 0;
   std::unordered_map<const Font*, std::unique_ptr<Atlas>> atlases_;
   int draw_calls_ = 0;
 };
-
-// Compiles and links a program from two sources; 0 (and the log on stderr) on failure.
-unsigned compile_ui_program(const std::string& vertex, const std::string& fragment,
-                            std::string* log = nullptr);
 
 }  // namespace eng

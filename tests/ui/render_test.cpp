@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "engine/app/app.h"
+#include "engine/gfx/gl_program.h"
+#include "engine/gfx/renderer.h"
 #include "engine/ui/ui_renderer.h"
 #include "ui_fixture.h"
 
@@ -70,10 +72,10 @@ class GlContext : public ::testing::Test {
 TEST_F(GlContext, ShaderBuildsInBothDialects) {
   for (bool es : {false, true}) {
     std::string log;
-    unsigned prog =
-        compile_ui_program(ui_shader_source(false, es), ui_shader_source(true, es), &log);
-    EXPECT_NE(prog, 0u) << (es ? "GLSL ES 3.00: " : "GLSL 3.30: ") << log;
-    if (prog) glDeleteProgram(prog);
+    GlProgram prog;
+    prog.build(ui_shader_body(false), ui_shader_body(true),
+               es ? GlslDialect::ES_300 : GlslDialect::DESKTOP_330, log);
+    EXPECT_NE(prog.id(), 0u) << (es ? "GLSL ES 3.00: " : "GLSL 3.30: ") << log;
   }
 }
 
