@@ -55,9 +55,8 @@ bool World::build() {
   return true;
 }
 
-void World::make_environment(Vec3 sun_dir_from) {
-  environment = add<eng::Environment>("environment");
-  eng::EnvironmentSettings& e = environment->settings;
+eng::EnvironmentSettings kitchen_environment() {
+  eng::EnvironmentSettings e;
   e.background = eng::Background::COLOR;
   e.background_color = {0.2, 0.13, 0.09};
   e.sky_top = {0.95, 0.85, 0.7};
@@ -75,33 +74,46 @@ void World::make_environment(Vec3 sun_dir_from) {
   e.glow_blend = eng::GlowBlend::SOFT_LIGHT;
   e.saturation = 1.28;
   e.contrast = 1.1;
+  return e;
+}
 
-  sun = add<eng::DirectionalLight>("sun");
-  sun->set_position(sun_dir_from * 10.0);
-  sun->look_at({0, 0, 0});
-  sun->color = {1.0, 0.9, 0.74};
-  sun->energy = 1.45;
-  sun->shadow = true;
-  sun->shadow_bias = 0.02;
-  sun->shadow_normal_bias = 0.6;
-  sun->shadow_coverage = 30;
-  sun->shadow_blur = 1.5;
-  sun->shadow_opacity = 0.72;
+KitchenLights add_kitchen_lights(eng::Node3D& parent, Vec3 sun_dir_from) {
+  KitchenLights l;
+  l.sun = parent.add<eng::DirectionalLight>("sun");
+  l.sun->set_position(sun_dir_from * 10.0);
+  l.sun->look_at({0, 0, 0});
+  l.sun->color = {1.0, 0.9, 0.74};
+  l.sun->energy = 1.45;
+  l.sun->shadow = true;
+  l.sun->shadow_bias = 0.02;
+  l.sun->shadow_normal_bias = 0.6;
+  l.sun->shadow_coverage = 30;
+  l.sun->shadow_blur = 1.5;
+  l.sun->shadow_opacity = 0.72;
 
-  lamp = add<eng::PointLight>("lamp");
-  lamp->set_position({0, 6, 0.5});
-  lamp->range = 16;
-  lamp->attenuation = 1.1;
-  lamp->color = {1.0, 0.82, 0.6};
-  lamp->energy = 0.7;
+  l.lamp = parent.add<eng::PointLight>("lamp");
+  l.lamp->set_position({0, 6, 0.5});
+  l.lamp->range = 16;
+  l.lamp->attenuation = 1.1;
+  l.lamp->color = {1.0, 0.82, 0.6};
+  l.lamp->energy = 0.7;
 
-  rim = add<eng::DirectionalLight>("rim_light");
-  rim->set_position({3, 4.5, -10});
-  rim->look_at({0, 0, 0});
-  rim->color = {0.7, 0.82, 1.0};
-  rim->energy = 0.7;
-  rim->shadow = false;
+  l.rim = parent.add<eng::DirectionalLight>("rim_light");
+  l.rim->set_position({3, 4.5, -10});
+  l.rim->look_at({0, 0, 0});
+  l.rim->color = {0.7, 0.82, 1.0};
+  l.rim->energy = 0.7;
+  l.rim->shadow = false;
+  return l;
+}
 
+void World::make_environment(Vec3 sun_dir_from) {
+  environment = add<eng::Environment>("environment");
+  environment->settings = kitchen_environment();
+  KitchenLights lights = add_kitchen_lights(*this, sun_dir_from);
+  sun = lights.sun;
+  lamp = lights.lamp;
+  rim = lights.rim;
   vignette = add<eng::FullscreenOverlay>("vignette", "shaders/vignette");
 }
 

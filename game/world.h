@@ -15,6 +15,7 @@
 
 #include "engine/core/node3d.h"
 #include "engine/core/rng.h"
+#include "engine/gfx/environment.h"
 #include "engine/math/vec.h"
 #include "game/world_layout.h"
 
@@ -22,7 +23,6 @@ namespace eng {
 class Camera;
 class DirectionalLight;
 class PointLight;
-class Environment;
 class FullscreenOverlay;
 class Label3D;
 }  // namespace eng
@@ -30,6 +30,21 @@ class Label3D;
 namespace game {
 
 class Cheese;
+
+// The kitchen's look: a warm background and sky, soft ambient light, AgX tone mapping with a
+// gentle glow and a little extra colour. The viewer lights its models with it too, so both stay
+// alike.
+eng::EnvironmentSettings kitchen_environment();
+
+// The kitchen's lights, added under parent: a warm sun from sun_dir_from (a unit direction
+// towards it) casting soft shadows over the table, a warm lamp above and a cool rim light from
+// behind.
+struct KitchenLights {
+  eng::DirectionalLight* sun = nullptr;
+  eng::PointLight* lamp = nullptr;
+  eng::DirectionalLight* rim = nullptr;
+};
+KitchenLights add_kitchen_lights(eng::Node3D& parent, eng::Vec3 sun_dir_from);
 
 // What a screen point hits. `on` is "prop", "cheese", "plate", "table" or "off"; `ground` is
 // where the same ray meets the plate or the table (equal to `pos` when the ground was hit).

@@ -12,6 +12,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_instance.h"
+#include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
 
 namespace {
@@ -58,50 +59,12 @@ bool parse(int argc, char** argv, Options& o) {
   return o.glb.empty() != o.scene.empty();
 }
 
-// Warm, soft light for looking at things: the kitchen's look without the kitchen.
+// Warm, soft light for looking at things: the kitchen's look without the kitchen. Models are
+// smaller than the table, so the sun's shadow map covers less ground for sharper shadows.
 void add_default_lighting(eng::Node3D& root) {
-  auto* env = root.add<eng::Environment>("environment");
-  auto& s = env->settings;
-  s.background = eng::Background::COLOR;
-  s.background_color = {0.2, 0.13, 0.09};
-  s.sky_top = {0.95, 0.85, 0.7};
-  s.sky_horizon = {1.0, 0.9, 0.75};
-  s.ground_bottom = {0.45, 0.28, 0.18};
-  s.ground_horizon = {0.9, 0.75, 0.6};
-  s.ambient_color = {1.0, 0.9, 0.8};
-  s.ambient_energy = 0.5;
-  s.tonemap = eng::ToneMap::AGX;
-  s.exposure = 1.25;
-  s.glow = true;
-  s.glow_intensity = 0.45;
-  s.glow_bloom = 0.04;
-  s.glow_hdr_threshold = 1.1;
-  s.glow_blend = eng::GlowBlend::SOFT_LIGHT;
-  s.saturation = 1.28;
-  s.contrast = 1.1;
-
-  auto* sun = root.add<eng::DirectionalLight>("sun");
-  sun->set_position(eng::Vec3(-4, 8, 5).normalized() * 10);
-  sun->look_at({0, 0, 0});
-  sun->color = {1.0, 0.9, 0.74};
-  sun->energy = 1.45;
-  sun->shadow = true;
-  sun->shadow_coverage = 16;
-  sun->shadow_blur = 1.5;
-  sun->shadow_opacity = 0.72;
-
-  auto* rim = root.add<eng::DirectionalLight>("rim");
-  rim->set_position({3, 4.5, -10});
-  rim->look_at({0, 0, 0});
-  rim->color = {0.7, 0.82, 1.0};
-  rim->energy = 0.7;
-
-  auto* lamp = root.add<eng::PointLight>("lamp");
-  lamp->set_position({0, 6, 0.5});
-  lamp->range = 16;
-  lamp->attenuation = 1.1;
-  lamp->color = {1.0, 0.82, 0.6};
-  lamp->energy = 0.7;
+  root.add<eng::Environment>("environment")->settings = game::kitchen_environment();
+  game::KitchenLights lights = game::add_kitchen_lights(root, eng::Vec3(-4, 8, 5).normalized());
+  lights.sun->shadow_coverage = 16;
 }
 
 // The model's world-space bounds, for framing it.
