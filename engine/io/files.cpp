@@ -28,6 +28,16 @@ bool write_all(int fd, std::string_view data) {
   return !failing(WriteStep::WRITE);
 }
 
+// "dir/.name.tmpXXXXXX" for "dir/name.ext": hidden and without the target's extension.
+std::string temp_pattern(const std::string& path, const std::string& dir) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  if (name[0] == '.') name.erase(0, 1);
+  return dir + "/." + name + ".tmpXXXXXX";
+}
+
 // Makes a rename inside dir durable; a failure here does not undo the rename.
 void sync_dir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -67,13 +77,14 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool make_dirs(const std::string& path) {
+bool make_dirs(const std::string& path, FileAccess access) {
   if (path.empty()) return false;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   std::string parent = parent_dir(path);
-  if (parent != path && parent != "." && parent != "/" && !make_dirs(parent)) return false;
-  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
+  if (parent != path && parent != "." && parent != "/" && !make_dirs(parent, access)) return false;
+  mode_t mode = access == FileAccess::EVERYONE ? 0755 : 0700;
+  if (::mkdir(path.c_str(), mode) == 0 || errno == EEXIST)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   return false;
 }
@@ -87,18 +98,19 @@ std::string parent_dir(const std::string& path) {
   return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
 }
 
-bool write_file_atomic(const std::string& path, std::string_view data) {
+bool write_file_atomic(const std::string& path, std::string_view data, FileAccess access) {
   if (path.empty() || path.back() == '/') return false;
   std::string dir = parent_dir(path);
-  if (!make_dirs(dir)) return false;
+  if (!make_dirs(dir, access)) return false;
 
   // A unique name beside the target, so two writers never share a temporary file and the
   // rename never crosses file systems.
-  std::string tmp = path + ".tmpXXXXXX";
+  std::string tmp = temp_pattern(path, dir);
   int fd = failing(WriteStep::CREATE) ? -1 : ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
 
-  bool ok = write_all(fd, data);
+  bool ok = access == FileAccess::OWNER || ::fchmod(fd, 0644) == 0;  // mkostemp makes it 0600
+  ok = ok && write_all(fd, data);
   ok = ok && !failing(WriteStep::SYNC) && ::fsync(fd) == 0;
   bool closed = ::close(fd) == 0 && !failing(WriteStep::CLOSE);
   ok = ok && closed;
