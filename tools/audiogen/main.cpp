@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/audio/ogg_writer.h"
 #include "tools/audiogen/effects.h"
-#include "tools/audiogen/ogg_writer.h"
 
 namespace {
 
@@ -23,13 +23,12 @@ bool take(const char* arg, const char* key, std::string& value) {
 
 bool write_effect(const std::string& dir, const std::string& name) {
   dsp::Buffer b = effects::render(name);
-  dsp::OggSettings settings;
+  eng::OggSettings settings;
   settings.rate = effects::RATE;
   settings.quality = 0.5f;
   settings.title = name;
-  std::string bytes = dsp::encode_ogg({b}, settings);
   std::string path = dir + "/" + name + ".ogg";
-  if (bytes.empty() || !dsp::write_file_atomic(path, bytes)) {
+  if (!eng::write_ogg_vorbis_file(path, {b}, settings)) {
     std::fprintf(stderr, "audiogen: cannot write %s\n", path.c_str());
     return false;
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/audiogen/ogg_writer.h"
+#include "engine/audio/ogg_writer.h"
 #include "tools/musicgen/composer.h"
 #include "tools/musicgen/mixer.h"
 #include "tools/musicgen/tracks.h"
@@ -31,13 +31,12 @@ bool write_track(const std::string& dir, const music::Song& song) {
   uint32_t seed = song.seed * 7919u;
   for (const music::NoteEvent& e : music::compose(song)) mixer.add(e, seed++);
   music::Stereo mix = mixer.finish(0.14, 0.8, 1.5);
-  dsp::OggSettings settings;
+  eng::OggSettings settings;
   settings.rate = RATE;
   settings.quality = 0.3f;
   settings.title = song.name;
-  std::string bytes = dsp::encode_ogg({mix.left, mix.right}, settings);
   std::string path = dir + "/" + song.name + ".ogg";
-  if (bytes.empty() || !dsp::write_file_atomic(path, bytes)) {
+  if (!eng::write_ogg_vorbis_file(path, {mix.left, mix.right}, settings)) {
     std::fprintf(stderr, "musicgen: cannot write %s\n", path.c_str());
     return false;
   }
