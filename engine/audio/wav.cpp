@@ -1,6 +1,8 @@
 #include "engine/audio/wav.h"
 
-#include <cstdio>
+#include <string_view>
+
+#include "engine/io/files.h"
 
 namespace eng {
 namespace {
@@ -46,11 +48,8 @@ std::vector<uint8_t> encode_wav(const std::vector<int16_t>& samples, int rate, i
 bool write_wav_file(const std::string& path, const std::vector<int16_t>& samples, int rate,
                     int channels) {
   std::vector<uint8_t> bytes = encode_wav(samples, rate, channels);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+  std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return write_file_atomic(path, data, FileAccess::EVERYONE);
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,19 @@ TEST(WavTest, HeaderDescribesSixteenBitPcmAndSamplesAreLittleEndian) {
   EXPECT_EQ(u16(44), 1u);
   EXPECT_EQ(u16(46), 0xfffeu);
   EXPECT_EQ(u16(48), 32000u);
+}
+
+// A written WAV holds exactly encode_wav's bytes and is readable by everyone, like a shipped sound.
+TEST_F(FolderTest, WavFileHoldsTheEncodedBytesAndIsShared) {
+  const std::vector<int16_t> samples = {5, -6, 7, -8};
+  ASSERT_TRUE(eng::write_wav_file(file("fx/pop.wav"), samples, 22050, 2));
+  std::ifstream in(file("fx/pop.wav"), std::ios::binary);
+  std::vector<uint8_t> got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, eng::encode_wav(samples, 22050, 2));
+  EXPECT_EQ(fs::status(file("fx/pop.wav")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+  EXPECT_FALSE(eng::write_wav_file(file("fx/pop.wav/under.wav"), samples, 22050));
 }
 
 }  // namespace
