@@ -1,10 +1,11 @@
 // musicgen: composes and renders the game's music tracks as stereo Ogg Vorbis files.
 //   musicgen --out=DIR [--only=NAME]   (NAME without ".ogg"; the build runs one per track)
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/audio/ogg_writer.h"
+#include "tools/common/tool_args.h"
 #include "tools/musicgen/composer.h"
 #include "tools/musicgen/mixer.h"
 #include "tools/musicgen/tracks.h"
@@ -13,18 +14,6 @@ namespace {
 
 constexpr int RATE = 44100;
 constexpr double TAIL = 2.5;  // seconds after the last bar for the closing chord to ring out
-
-int usage() {
-  std::fprintf(stderr, "usage: musicgen --out=DIR [--only=NAME]\n");
-  return 2;
-}
-
-bool take(const char* arg, const char* key, std::string& value) {
-  size_t n = std::strlen(key);
-  if (std::strncmp(arg, key, n) != 0) return false;
-  value = arg + n;
-  return true;
-}
 
 bool write_track(const std::string& dir, const music::Song& song) {
   music::Mixer mixer(RATE, music::song_seconds(song) + TAIL);
@@ -46,14 +35,12 @@ bool write_track(const std::string& dir, const music::Song& song) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out, only;
-  for (int i = 1; i < argc; ++i) {
-    if (!take(argv[i], "--out=", out) && !take(argv[i], "--only=", only)) return usage();
-  }
-  if (out.empty() || (!only.empty() && !music::find_track(only))) return usage();
+  std::optional<tools::OutArgs> args = tools::parse_out_args(argc, argv);
+  if (!args || (!args->only.empty() && !music::find_track(args->only)))
+    return tools::usage("musicgen");
   for (const music::Song& song : music::tracks()) {
-    if (!only.empty() && song.name != only) continue;
-    if (!write_track(out, song)) return 1;
+    if (!args->only.empty() && song.name != args->only) continue;
+    if (!write_track(args->out, song)) return 1;
   }
   return 0;
 }
