@@ -81,25 +81,19 @@ eng::Task wait_playing(viewer::ViewerContext& ctx, double seconds, bool clicking
   }
 }
 
-// The frame is saved as it ends, so the shot waits for it before the script goes on.
-eng::Task shoot(viewer::ViewerContext& ctx, const char* name) {
-  ctx.shot(name);
-  co_await eng::wait_frames(1);
-}
-
 eng::Task script(viewer::ViewerContext& ctx) {
   if (!g_game || !g_game->main) co_return;
   game::Main& m = *g_game->main;
   co_await eng::wait_seconds(4.0);
-  co_await shoot(ctx, "menu_attract");
+  co_await viewer::snap(ctx, "menu_attract");
 
   m.hud->play_btn->pressed.emit();
   co_await eng::wait_seconds(0.5);
-  co_await shoot(ctx, "wave1_banner");
+  co_await viewer::snap(ctx, "wave1_banner");
   for (int i = 0; i < 200 && m.gs == GS::PLAY; ++i) co_await wait_playing(ctx, 0.2, true);
-  co_await shoot(ctx, "wave1_cleared");
+  co_await viewer::snap(ctx, "wave1_cleared");
   co_await eng::wait_seconds(1.9);
-  co_await shoot(ctx, "cards");
+  co_await viewer::snap(ctx, "cards");
 
   // The mousetrap card when offered, else the first.
   std::vector<eng::Button*> cards = m.hud->card_buttons();
@@ -110,29 +104,29 @@ eng::Task script(viewer::ViewerContext& ctx) {
     m._on_upgrade("trap");
   }
   co_await wait_playing(ctx, 6.0, true);
-  co_await shoot(ctx, "wave_with_trap");
+  co_await viewer::snap(ctx, "wave_with_trap");
 
   // Let the mice eat a cheese that is nearly gone, from wave 3 on.
   if (m.wave < 3) m.start_wave(3);
   m.world->cheese->hp = 12;
   for (int i = 0; i < 300 && m.gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
   co_await eng::wait_seconds(2.2);
-  co_await shoot(ctx, "game_over");
+  co_await viewer::snap(ctx, "game_over");
 
   if (m.hud->revive_btn) m.hud->revive_btn->pressed.emit();
   co_await eng::wait_seconds(1.0);
-  co_await shoot(ctx, "revived");
+  co_await viewer::snap(ctx, "revived");
   co_await wait_playing(ctx, 4.0, true);
-  co_await shoot(ctx, "revived_playing");
+  co_await viewer::snap(ctx, "revived_playing");
 
   m.world->cheese->hp = 6;
   for (int i = 0; i < 300 && m.gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
   co_await eng::wait_seconds(2.2);
-  co_await shoot(ctx, "second_game_over");
+  co_await viewer::snap(ctx, "second_game_over");
 
   m.hud->menu_pressed.emit();
   co_await eng::wait_seconds(2.0);
-  co_await shoot(ctx, "back_to_menu");
+  co_await viewer::snap(ctx, "back_to_menu");
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
 // The interface layer over the kitchen, one scene per screen: hud-play, hud-menu,
 // hud-menu-saved, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in memory
 // only (it has no file), and the score service is the offline one.
-#include <cstdio>
-#include <string>
 
 #include "engine/app/app.h"
 #include "engine/core/task.h"
-#include "engine/gfx/camera.h"
 #include "game/ads.h"
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/net.h"
 #include "game/services.h"
 #include "game/text.h"
-#include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
+#include "tools/viewer/viewer_world.h"
 
 namespace {
 
@@ -32,16 +29,7 @@ HudStage* g_hud = nullptr;
 void build_stage(viewer::ViewerContext& ctx, bool saved_run) {
   delete g_hud;
   g_hud = new HudStage;
-  ctx.default_lighting = false;
-  auto* world = ctx.root->add<game::World>();
-  if (world->build()) {
-    world->camera->set_viewport_size(ctx.size);
-    world->fit_camera();
-    world->camera->current = true;
-    ctx.camera->current = false;
-  } else {
-    std::fprintf(stderr, "%s\n", world->build_error.c_str());
-  }
+  viewer::add_game_world(ctx);
 
   game::Game& g = g_hud->game;
   g.lang = ctx.lang;
@@ -62,72 +50,67 @@ void build_saved(viewer::ViewerContext& ctx) {
   build_stage(ctx, true);
 }
 
-eng::Task shoot_after(viewer::ViewerContext& ctx, double seconds, std::string name) {
-  co_await eng::wait_seconds(seconds);
-  ctx.shot(name);
-  co_await eng::wait_frames(1);  // the frame is saved before the script changes anything
+// The readouts of a run under way, with the menu hidden.
+void show_run(game::Hud* h, int wave, int left, int score) {
+  h->show_menu(false);
+  h->set_wave(wave, left);
+  h->set_score(score);
+}
+
+// The cheese bar at f, already settled there.
+void settle_hp(game::Hud* h, double f) {
+  h->set_hp(f);
+  h->hp_shown = f;
 }
 
 eng::Task menu_script(viewer::ViewerContext& ctx) {
   g_hud->hud->show_menu(true);
-  co_await shoot_after(ctx, 0.6, "menu");
+  co_await viewer::shoot_after(ctx, 0.6, "menu");
 }
 
 eng::Task play_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
-  h->show_menu(false);
-  h->set_wave(3, 12);
-  h->set_score(12450);
-  h->set_hp(0.62);
-  h->hp_shown = 0.62;
+  show_run(h, 3, 12, 12450);
+  settle_hp(h, 0.62);
   h->show_banner(game::fill(g_hud->game.t("wave_big"), {5}), g_hud->game.t("boss_wave"), 1.1);
-  co_await shoot_after(ctx, 0.45, "play_banner");
+  co_await viewer::shoot_after(ctx, 0.45, "play_banner");
   // The cheese low and being eaten: red-orange and flashing.
-  h->set_hp(0.2);
-  h->hp_shown = 0.2;
+  settle_hp(h, 0.2);
   co_await eng::wait_seconds(0.1);
   h->set_hp(0.19);
-  co_await shoot_after(ctx, 0.02, "play_low");
+  co_await viewer::shoot_after(ctx, 0.02, "play_low");
 }
 
 eng::Task cards_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
-  h->show_menu(false);
-  h->set_wave(4, 0);
-  h->set_score(3120);
+  show_run(h, 4, 0, 3120);
   h->show_cards({{"big", 0}, {"trap", 3}, {"shock", 1}});
-  co_await shoot_after(ctx, 0.5, "cards");
+  co_await viewer::shoot_after(ctx, 0.5, "cards");
 }
 
 eng::Task over_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
-  h->show_menu(false);
-  h->set_wave(12, 4);
-  h->set_score(18450);
-  h->set_hp(0);
-  h->hp_shown = 0;
+  show_run(h, 12, 4, 18450);
+  settle_hp(h, 0);
   h->show_over(18450, 12, true, "ad", eng::Json{{"day", {{"rank", 3}}}, {"all", {{"rank", 41}}}});
-  co_await shoot_after(ctx, 0.6, "over_revive");
+  co_await viewer::shoot_after(ctx, 0.6, "over_revive");
   h->show_over(2210, 4, false, "", eng::Json::object());
-  co_await shoot_after(ctx, 0.6, "over_plain");
+  co_await viewer::shoot_after(ctx, 0.6, "over_plain");
 }
 
 eng::Task pause_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
-  h->show_menu(false);
-  h->set_wave(6, 9);
-  h->set_score(7400);
-  h->set_hp(0.48);
-  h->hp_shown = 0.48;
+  show_run(h, 6, 9, 7400);
+  settle_hp(h, 0.48);
   h->show_pause(true);
-  co_await shoot_after(ctx, 0.3, "pause");
+  co_await viewer::shoot_after(ctx, 0.3, "pause");
 }
 
 eng::Task confirm_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
   h->show_menu(true);
   h->_confirm_new_game();
-  co_await shoot_after(ctx, 0.4, "confirm");
+  co_await viewer::shoot_after(ctx, 0.4, "confirm");
 }
 
 }  // namespace

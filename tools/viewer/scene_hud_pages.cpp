@@ -3,13 +3,10 @@
 // (the name dialog with a refusal shown) and hud-toasts (two unlocks over the menu). The profile
 // lives in memory only and the score service is a stand-in that answers at once with telling
 // data: ranks 1 to 4, long Cyrillic names, countries, waves and a share for each achievement.
-#include <cstdio>
 #include <memory>
-#include <string>
 
 #include "engine/app/app.h"
 #include "engine/core/task.h"
-#include "engine/gfx/camera.h"
 #include "engine/ui/scroll_area.h"
 #include "game/achievements.h"
 #include "game/ads.h"
@@ -18,9 +15,9 @@
 #include "game/hud_pages.h"
 #include "game/net.h"
 #include "game/services.h"
-#include "game/world.h"
 #include "tests/game/fake_net.h"
 #include "tools/viewer/viewer_scene.h"
+#include "tools/viewer/viewer_world.h"
 
 namespace {
 
@@ -64,16 +61,7 @@ Json board() {
 
 void build_stage(viewer::ViewerContext& ctx, bool online) {
   g_stage = std::make_unique<PagesStage>();
-  ctx.default_lighting = false;
-  auto* world = ctx.root->add<game::World>();
-  if (world->build()) {
-    world->camera->set_viewport_size(ctx.size);
-    world->fit_camera();
-    world->camera->current = true;
-    ctx.camera->current = false;
-  } else {
-    std::fprintf(stderr, "%s\n", world->build_error.c_str());
-  }
+  viewer::add_game_world(ctx);
 
   game::Game& g = g_stage->game;
   g.lang = ctx.lang;
@@ -107,12 +95,6 @@ void build_offline(viewer::ViewerContext& ctx) {
   build_stage(ctx, false);
 }
 
-eng::Task shoot_after(viewer::ViewerContext& ctx, double seconds, std::string name) {
-  co_await eng::wait_seconds(seconds);
-  ctx.shot(name);
-  co_await eng::wait_frames(1);  // the frame is saved before the script changes anything
-}
-
 void scroll_page_to_end() {
   if (auto* s = g_stage->hud->pages->page->find_as<eng::ScrollArea>("page_scroll"))
     s->scroll_to(1e9);
@@ -121,23 +103,23 @@ void scroll_page_to_end() {
 eng::Task leaders_script(viewer::ViewerContext& ctx) {
   g_stage->hud->show_menu(true);
   g_stage->hud->show_leaders();
-  co_await shoot_after(ctx, 0.1, "leaders");
+  co_await viewer::shoot_after(ctx, 0.1, "leaders");
   scroll_page_to_end();
-  co_await shoot_after(ctx, 0.05, "leaders_end");
+  co_await viewer::shoot_after(ctx, 0.05, "leaders_end");
 }
 
 eng::Task offline_script(viewer::ViewerContext& ctx) {
   g_stage->hud->show_menu(true);
   g_stage->hud->show_leaders();
-  co_await shoot_after(ctx, 0.1, "leaders_offline");
+  co_await viewer::shoot_after(ctx, 0.1, "leaders_offline");
 }
 
 eng::Task achievements_script(viewer::ViewerContext& ctx) {
   g_stage->hud->show_menu(true);
   g_stage->hud->show_achievements();
-  co_await shoot_after(ctx, 0.1, "achievements");
+  co_await viewer::shoot_after(ctx, 0.1, "achievements");
   scroll_page_to_end();
-  co_await shoot_after(ctx, 0.05, "achievements_end");
+  co_await viewer::shoot_after(ctx, 0.05, "achievements_end");
 }
 
 eng::Task rename_script(viewer::ViewerContext& ctx) {
@@ -145,17 +127,17 @@ eng::Task rename_script(viewer::ViewerContext& ctx) {
   h->show_menu(true);
   h->show_leaders();
   h->pages->_rename_dialog([h] { h->show_leaders(); });
-  co_await shoot_after(ctx, 0.1, "rename");
+  co_await viewer::shoot_after(ctx, 0.1, "rename");
   // A refusal from the service shows under the field.
   if (auto* b = h->find_as<eng::Button>("save_btn")) b->pressed.emit();
-  co_await shoot_after(ctx, 0.1, "rename_error");
+  co_await viewer::shoot_after(ctx, 0.1, "rename_error");
 }
 
 eng::Task toasts_script(viewer::ViewerContext& ctx) {
   g_stage->hud->show_menu(true);
   g_stage->game.unlock("mega");
   g_stage->game.unlock("wave10");
-  co_await shoot_after(ctx, 0.3, "toasts");
+  co_await viewer::shoot_after(ctx, 0.3, "toasts");
 }
 
 }  // namespace

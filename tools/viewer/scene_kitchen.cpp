@@ -3,7 +3,6 @@
 // floating texts, stars, a puff, a ghost and a helmet flying off. A broken layout file stops
 // the viewer with the layout's message and exit code 1.
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "game/fx.h"
 #include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
+#include "tools/viewer/viewer_world.h"
 
 namespace {
 
@@ -33,20 +33,13 @@ KitchenStage g_stage;
 
 void build(viewer::ViewerContext& ctx) {
   eng::Rng::fix_seeds(static_cast<uint64_t>(ctx.seed));
-  ctx.default_lighting = false;
   g_stage = {};
-  auto* world = ctx.root->add<game::World>();
-  if (!ctx.layout.empty()) world->layout_path = std::filesystem::absolute(ctx.layout).string();
-  if (!world->build()) {
-    std::fprintf(stderr, "%s\n", world->build_error.c_str());
-    world->queue_free();
+  std::string layout = ctx.layout.empty() ? "" : std::filesystem::absolute(ctx.layout).string();
+  game::World* world = viewer::add_game_world(ctx, layout);
+  if (!world) {
     if (ctx.app) ctx.app->quit(1);
     return;
   }
-  world->camera->set_viewport_size(ctx.size);
-  world->fit_camera();
-  world->camera->current = true;
-  ctx.camera->current = false;
   ctx.camera->fov = 40;
 
   auto* fx = ctx.root->add<game::Fx>();
@@ -89,12 +82,6 @@ Vec3 on_wedge(const game::Cheese& c, double bearing, double radius, double y) {
   return {c.wheel_c.x + std::cos(a) * radius, y, c.wheel_c.y + std::sin(a) * radius};
 }
 
-// Saves a shot and lets its frame be drawn before the script changes the view.
-eng::Task snap(viewer::ViewerContext& ctx, const char* name) {
-  ctx.shot(name);
-  co_await eng::wait_frames(1);
-}
-
 eng::Task grow_bites(game::Cheese* c, double seconds) {
   for (double t = 0; t < seconds; t += 1.0 / 60) {
     for (const game::Bite& b : std::vector<game::Bite>(c->bites)) c->eat(b.id, 0.05);
@@ -130,18 +117,18 @@ eng::Task script(viewer::ViewerContext& ctx) {
   co_await grow_bites(c, 0.3);
   ctx.shot("bites_starting");
   co_await grow_bites(c, 1.2);
-  co_await snap(ctx, "bites_grown");
+  co_await viewer::snap(ctx, "bites_grown");
 
   // The bitten wedge from close by, from the rind's side and from above a cut face.
   Vec3 centre = on_wedge(*c, mid, c->R * 0.5, c->y0 + c->H * 0.5);
   Vec3 out = on_wedge(*c, mid, 1, 0) - Vec3{c->wheel_c.x, 0, c->wheel_c.y};
   close_up(ctx, centre + out * 3.2 + Vec3{0.6, 1.6, 0}, centre);
   co_await eng::wait_frames(2);
-  co_await snap(ctx, "bites_closeup");
+  co_await viewer::snap(ctx, "bites_closeup");
   Vec3 cut = on_wedge(*c, c->th1 + 40, 2.6, 1.9);
   close_up(ctx, cut, centre);
   co_await eng::wait_frames(2);
-  co_await snap(ctx, "bites_cut_face");
+  co_await viewer::snap(ctx, "bites_cut_face");
   game_view(ctx);
 
   // A slam on the cheese: crumbs fly and settle on the plate.
@@ -166,7 +153,7 @@ eng::Task script(viewer::ViewerContext& ctx) {
   co_await eng::wait_seconds(0.1);
   ctx.shot("dust_and_flash");
   co_await eng::wait_seconds(0.35);
-  co_await snap(ctx, "texts");
+  co_await viewer::snap(ctx, "texts");
 
   // The stand-in mouse: stunned, then its helmet knocked off, then killed.
   eng::Node3D* mouse = g_stage.mouse;
@@ -189,13 +176,13 @@ eng::Task script(viewer::ViewerContext& ctx) {
   co_await eng::wait_seconds(0.12);
   ctx.shot("puff");
   co_await eng::wait_seconds(0.45);
-  co_await snap(ctx, "ghost");
+  co_await viewer::snap(ctx, "ghost");
   game_view(ctx);
 
   // The menu's orbit, and the end of a run: the cheese crumbles.
   w->orbit = true;
   co_await eng::wait_seconds(1.5);
-  co_await snap(ctx, "orbit");
+  co_await viewer::snap(ctx, "orbit");
   w->orbit = false;
   fx->crumb_burst(on_wedge(*c, mid, 0.8, top), 30, {1.0, 0.85, 0.45}, 1.4);
   auto crumble = c->crumble();
@@ -214,23 +201,23 @@ eng::Task stills(viewer::ViewerContext& ctx) {
   start_bites(c);
   for (const game::Bite& b : std::vector<game::Bite>(c->bites)) c->eat(b.id, 10);
   co_await eng::wait_frames(2);
-  co_await snap(ctx, "table");
+  co_await viewer::snap(ctx, "table");
   double mid = (c->th0 + c->th1) * 0.5;
   Vec3 centre = on_wedge(*c, mid, c->R * 0.5, c->y0 + c->H * 0.5);
   Vec3 out = on_wedge(*c, mid, 1, 0) - Vec3{c->wheel_c.x, 0, c->wheel_c.y};
   close_up(ctx, centre + out * 3.2 + Vec3{0.6, 1.6, 0}, centre);
   co_await eng::wait_frames(1);
-  co_await snap(ctx, "cheese_rind");
+  co_await viewer::snap(ctx, "cheese_rind");
   close_up(ctx, on_wedge(*c, c->th1 + 40, 2.6, 1.9), centre);
   co_await eng::wait_frames(1);
-  co_await snap(ctx, "cheese_cut_face");
+  co_await viewer::snap(ctx, "cheese_cut_face");
   close_up(ctx, {-0.6, 1.5, 2.9}, {0.1, 0.1, 0.4});
   co_await eng::wait_frames(1);
-  co_await snap(ctx, "plate");
+  co_await viewer::snap(ctx, "plate");
   // Straight down onto the plate: the shadows of the cheese and the props on the cloth.
   close_up(ctx, {0.4, 7.5, 0.01}, {0.4, 0, 0});
   co_await eng::wait_frames(1);
-  co_await snap(ctx, "above");
+  co_await viewer::snap(ctx, "above");
 }
 
 }  // namespace

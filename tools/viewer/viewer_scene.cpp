@@ -25,4 +25,15 @@ std::string scene_names() {
   return out;
 }
 
+eng::Task snap(ViewerContext& ctx, std::string name) {
+  ctx.shot(name);
+  co_await eng::wait_frames(1);
+}
+
+eng::Task shoot_after(ViewerContext& ctx, double seconds, std::string name) {
+  co_await eng::wait_seconds(seconds);
+  ctx.shot(name);
+  co_await eng::wait_frames(1);
+}
+
 }  // namespace viewer

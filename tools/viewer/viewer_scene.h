@@ -62,6 +62,12 @@ bool register_scene(const char* name, SceneBuild build, SceneScript script);
 const SceneEntry* find_scene(const std::string& name);
 std::string scene_names();  // "a, b, c"
 
+// Saves a shot and lets its frame be drawn (the frame is saved as it ends) before the script
+// goes on to change anything.
+eng::Task snap(ViewerContext& ctx, std::string name);
+// The same after `seconds` of the scene's time.
+eng::Task shoot_after(ViewerContext& ctx, double seconds, std::string name);
+
 }  // namespace viewer
 
 #define VIEWER_SCENE_JOIN2(a, b) a##b
