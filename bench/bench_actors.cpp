@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/busiest_wave.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
@@ -20,7 +21,7 @@ namespace {
 
 using game::Mouse;
 
-constexpr int MICE = 75;
+constexpr int MICE = bench::BUSIEST_MICE;
 constexpr double DT = 1.0 / 60.0;
 
 // A table with the usual cheese and three pieces of crockery, full of mice of every kind.
@@ -44,11 +45,10 @@ struct BusyTable {
     main->fx = main->add<game::Fx>();
     main->fx->world = world;
     holder = main->mice_node = main->add<eng::Node3D>("mice");
-    static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
     eng::Rng rng(5);
     for (int i = 0; i < MICE; ++i) {
       auto* m = holder->add<Mouse>();
-      m->setup(kinds[i % 7], world, rng.randf_range(0, eng::TAU), 1.0, main);
+      m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0, main);
     }
     for (int i = 0; i < 240; ++i) frame();  // everyone on the table, many eating
   }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/busiest_wave.h"
+#include "bench/resident_memory.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
@@ -23,16 +25,6 @@
 namespace {
 
 constexpr double DT = 1.0 / 60;
-
-double resident_mb() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  long pages = 0, rss = 0;
-  if (f) {
-    if (std::fscanf(f, "%ld %ld", &pages, &rss) != 2) rss = 0;
-    std::fclose(f);
-  }
-  return double(rss) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 struct Scene {
   eng::SceneTree tree;
@@ -55,8 +47,7 @@ struct Scene {
     services = {&game, nullptr, &net, &ads};
     services.sfx = tree.root().add<game::Sfx>(services, eng::AudioDevice::open_silent());
     main = tree.root().add<game::Main>(services);
-    main->layout_path = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->layout_path;
-    main->trap_model = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->trap_model;
+    bench::use_project_files(*main);
     if (!main->start()) std::fprintf(stderr, "bench: %s\n", main->start_error.c_str());
   }
   ~Scene() {
@@ -66,16 +57,7 @@ struct Scene {
 
   // Wave 25 in play with every mouse out, five traps and the crumbs at their cap.
   void make_busy() {
-    main->start_game();
-    for (int i = 0; i < 5; ++i) {
-      main->gs = game::Main::GS::CARDS;
-      main->_on_upgrade("trap");
-    }
-    main->start_wave(25);
-    main->to_spawn.clear();
-    main->spawn_t = 1e9;
-    static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
-    for (int i = 0; i < 75; ++i) main->spawn(kinds[i % 7], main->rng.randf() * eng::TAU);
+    bench::fill_busiest_wave(*main);
     for (int i = 0; i < 180; ++i) frame(i);
   }
   // One frame of play, keeping the table full: effects as slams make them, crumbs topped up.
@@ -101,7 +83,7 @@ void BM_BusiestWaveFrame(benchmark::State& state) {
   state.counters["crumbs"] = double(s.main->fx->crumbs.size());
   state.counters["traps"] = double(s.main->traps.size());
   state.counters["nodes_under_fx"] = double(s.main->fx->child_count());
-  state.counters["rss_mb"] = resident_mb();
+  state.counters["rss_mb"] = bench::resident_mb();
 }
 BENCHMARK(BM_BusiestWaveFrame)->Unit(benchmark::kMicrosecond);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busiest_wave.h"
 #include "engine/app/app.h"
 #include "engine/core/rng.h"
 #include "engine/gfx/camera.h"
@@ -93,12 +94,11 @@ void build_busy_kitchen(eng::Node& root, eng::Vec2 size) {
   auto* fx = main->add<game::Fx>();
   fx->world = world;
   auto* holder = main->add<eng::Node3D>("mice");
-  static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
   eng::Rng rng(5);
   std::vector<game::Mouse*> mice;
-  for (int i = 0; i < 75; ++i) {
+  for (int i = 0; i < bench::BUSIEST_MICE; ++i) {
     auto* m = holder->add<game::Mouse>();
-    m->setup(kinds[i % 7], world, rng.randf_range(0, eng::TAU), 1.0, main);
+    m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0, main);
     mice.push_back(m);
   }
   main->add<game::Slipper>();

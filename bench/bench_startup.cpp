@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,8 @@
 #include <malloc.h>
 #endif
 
+#include "bench/busiest_wave.h"
+#include "bench/resident_memory.h"
 #include "engine/app/app.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -33,14 +34,6 @@ using Clock = std::chrono::steady_clock;
 
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double resident_mb() {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return 0;
 }
 
 // Where the C heap stands (glibc): in use, freed but still held, and large blocks mapped on
@@ -90,7 +83,7 @@ int main() {
     std::fprintf(stderr, "bench_startup: no window (is DISPLAY set?)\n");
     return 1;
   }
-  double window_mb = resident_mb();
+  double window_mb = bench::resident_mb();
   game::Services services;
   services.game = &game;
   services.sfx = app.tree().root().add<game::Sfx>(services);
@@ -99,8 +92,7 @@ int main() {
   services.net = &net;
   services.ads = &ads;
   auto* main = app.tree().root().add<game::Main>(services);
-  main->layout_path = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->layout_path;
-  main->trap_model = std::string(TARVOLINE_PROJECT_DIR) + "/" + main->trap_model;
+  bench::use_project_files(*main);
   if (!main->start()) {
     std::fprintf(stderr, "bench_startup: %s\n", main->start_error.c_str());
     return 1;
@@ -108,20 +100,11 @@ int main() {
   app.add_layer(main->hud);
   app.frame(1.0 / 60);
   double startup = ms_since(t0);
-  double menu_mb = resident_mb();
+  double menu_mb = bench::resident_mb();
   double menu_frame = frame_ms(app, 30);
 
   // The busiest wave: 75 mice, five traps, crumbs at their cap, effects.
-  main->start_game();
-  for (int i = 0; i < 5; ++i) {
-    main->gs = game::Main::GS::CARDS;
-    main->_on_upgrade("trap");
-  }
-  main->start_wave(25);
-  main->to_spawn.clear();
-  main->spawn_t = 1e9;
-  static const char* kinds[] = {"grey", "grey", "runner", "helmet", "rat", "grey", "king"};
-  for (int i = 0; i < 75; ++i) main->spawn(kinds[i % 7], main->rng.randf() * eng::TAU);
+  bench::fill_busiest_wave(*main);
   for (int i = 0; i < 150; ++i) {
     if (main->world->cheese->hp < 30) main->world->cheese->hp = 90;
     main->fx->crumb_burst({0, 0.4, 0}, 4);
@@ -130,7 +113,7 @@ int main() {
   }
   double busy = frame_ms(app, 30);
   eng::RenderStats stats = app.renderer() ? app.renderer()->stats() : eng::RenderStats{};
-  double busy_mb = resident_mb();
+  double busy_mb = bench::resident_mb();
   std::string busy_heap = heap_line();
 
   // The same window with nothing in it.
