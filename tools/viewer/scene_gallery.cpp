@@ -19,6 +19,7 @@
 #include "engine/ui/text_field.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/utf8.h"
+#include "game/hud_style.h"
 #include "tools/viewer/viewer_scene.h"
 
 namespace {
@@ -26,16 +27,15 @@ namespace {
 using eng::Color;
 using eng::Vec2;
 
-// The game's palette.
-const Color C_DARK{0.23, 0.13, 0.07, 0.86};
-const Color C_EDGE{1.0, 0.82, 0.35};
-const Color C_TEXT{1.0, 0.97, 0.9};
-const Color C_BTN{0.96, 0.62, 0.12};
-const Color C_BTN_H{1.0, 0.72, 0.22};
-const Color OUTLINE{0.25, 0.12, 0.04};
-const Color BUTTON_TEXT{0.3, 0.13, 0.02};
-const Color SECONDARY{1, 0.9, 0.7}, SECONDARY_H{1, 0.95, 0.85};
-const Color GOLD{1, 0.88, 0.3};
+// The game's palette and box builders: the gallery shows the toolkit in the game's own look.
+using game::_panel;
+using game::_style;
+using game::C_EDGE;
+using game::C_TEXT;
+using game::HEADING_GOLD;
+using game::OUTLINE_COL;
+using game::SECONDARY;
+using game::SECONDARY_H;
 
 // The layer removes itself from the window when the scene goes.
 class GalleryLayer : public eng::UiLayer {
@@ -49,41 +49,22 @@ class GalleryLayer : public eng::UiLayer {
   eng::App* app_;
 };
 
-eng::StyleBox style(Color bg, Color edge = {0, 0, 0, 0}, double radius = 18, double border = 0) {
-  eng::StyleBox s;
-  s.bg_color = bg;
-  s.border_color = edge;
-  s.corner_radius = radius;
-  s.border_width = border;
-  s.set_margins(18, 18, 10, 10);
-  s.set_shadow({0, 0, 0, 0.25}, 6, {0, 3});
-  return s;
-}
-
+// A label that stops the pointer, as the toolkit's do unless told otherwise.
 eng::Label* label(eng::Control* parent, const std::string& text, double size = 26,
                   Color col = C_TEXT, double outline = 8) {
   auto* l = parent->add<eng::Label>(text);
   l->style.size = size;
   l->style.color = col;
   l->style.outline = outline;
-  l->style.outline_color = OUTLINE;
+  l->style.outline_color = OUTLINE_COL;
   l->style.align = eng::HAlign::CENTER;
   return l;
 }
 
+// A silent button in the game's look (the gallery plays no sounds).
 eng::Button* button(eng::Control* parent, const std::string& text, double size = 30,
-                    Color bg = C_BTN, Color bgh = C_BTN_H) {
-  auto* b = parent->add<eng::Button>(text);
-  b->text_style.size = size;
-  b->text_style.color = BUTTON_TEXT;
-  b->style_normal = style(bg, {1, 0.95, 0.75}, 22, 3);
-  b->style_hover = style(bgh, {1, 1, 0.85}, 22, 3);
-  b->style_pressed = style(bg.darkened(0.15), {1, 0.95, 0.75}, 22, 3);
-  return b;
-}
-
-eng::Panel* panel(eng::Control* parent) {
-  return parent->add<eng::Panel>(style(C_DARK, C_EDGE, 26, 3));
+                    Color bg = game::C_BTN, Color bgh = game::C_BTN_H) {
+  return game::_button(parent, nullptr, text, size, bg, bgh);
 }
 
 // The medal of the achievements list: rim, disc and a five-pointed star.
@@ -106,7 +87,7 @@ void draw_badge(eng::Painter& p, Vec2 size, bool got) {
 void draw_cheese_bar(eng::Painter& p, Vec2 size, double f, const std::shared_ptr<eng::Font>& font) {
   double w = size.x, h = size.y;
   eng::Rect2 frame{{0.9 * h, 8}, {w - 0.9 * h, h - 16}};
-  eng::StyleBox fs = style({0.2, 0.1, 0.05, 0.85}, {1, 0.9, 0.6}, 14, 3);
+  eng::StyleBox fs = _style({0.2, 0.1, 0.05, 0.85}, {1, 0.9, 0.6}, 14, 3);
   p.draw_style_box(fs, frame);
   eng::Rect2 inner{frame.position + Vec2{6, 6}, frame.size - Vec2{12, 12}};
   Color fill =
@@ -128,7 +109,7 @@ void draw_cheese_bar(eng::Painter& p, Vec2 size, double f, const std::shared_ptr
   double tw = font ? font->measure(pct, 22) : 0;
   p.draw_text(font,
               {frame.position.x + (frame.size.x - tw) / 2, frame.position.y + 0.72 * frame.size.y},
-              pct, 22, C_TEXT, 6, OUTLINE);
+              pct, 22, C_TEXT, 6, OUTLINE_COL);
   double s = 0.9 * h;
   std::vector<Vec2> wedge = {
       {2, 0.78 * s}, {0.95 * s, 0.78 * s}, {0.95 * s, 0.34 * s}, {0.3 * s, 0.12 * s}};
@@ -143,7 +124,7 @@ void build_top_bar(eng::Control* root, double width, double height) {
   auto* top = root->add<eng::Control>("top");
   top->pointer_filter = eng::PointerFilter::IGNORE;
   top->set_rect({{0, 0}, {width, 70}});
-  auto* readouts = panel(top);
+  auto* readouts = _panel(top);
   readouts->position = {12, 10};
   auto* list = readouts->add<eng::VBox>(-4);
   label(list, "Wave 12", 26)->style.align = eng::HAlign::LEFT;
@@ -182,8 +163,8 @@ void build_rows(eng::VBox* list) {
       {"Helmet cracker", "Knock the helmets off 100 mice.", "19% of players", false},
   };
   for (const Row& r : rows) {
-    eng::StyleBox rs = style(r.got ? Color{0.45, 0.25, 0.06, 0.92} : Color{0.15, 0.08, 0.03, 0.75},
-                             r.got ? C_EDGE : Color{1, 1, 1, 0.1}, 16, 2);
+    eng::StyleBox rs = _style(r.got ? Color{0.45, 0.25, 0.06, 0.92} : Color{0.15, 0.08, 0.03, 0.75},
+                              r.got ? C_EDGE : Color{1, 1, 1, 0.1}, 16, 2);
     rs.margin_top = rs.margin_bottom = 6;
     rs.shadow_color = {0, 0, 0, 0};
     auto* row_panel = list->add<eng::Panel>(rs);
@@ -226,8 +207,8 @@ void build_leader_rows(eng::VBox* list) {
   const Color rank_colour[] = {{1, 0.82, 0.2}, {0.85, 0.88, 0.95}, {1, 1, 1, 0.85}};
   int k = 0;
   for (const Leader& r : leaders) {
-    eng::StyleBox rs = style(r.me ? Color{0.45, 0.25, 0.06, 0.92} : Color{0.15, 0.08, 0.03, 0.75},
-                             r.me ? C_EDGE : Color{1, 1, 1, 0.1}, 16, 2);
+    eng::StyleBox rs = _style(r.me ? Color{0.45, 0.25, 0.06, 0.92} : Color{0.15, 0.08, 0.03, 0.75},
+                              r.me ? C_EDGE : Color{1, 1, 1, 0.1}, 16, 2);
     rs.margin_top = rs.margin_bottom = 6;
     rs.shadow_color = {0, 0, 0, 0};
     auto* row = list->add<eng::Panel>(rs)->add<eng::HBox>(12);
@@ -275,7 +256,7 @@ void build(viewer::ViewerContext& ctx) {
 
   build_top_bar(layer, W, H);
 
-  auto* main = panel(layer);
+  auto* main = _panel(layer);
   main->set_name("panel");
   main->set_rect(gallery_panel_rect(ctx.size));
   auto* list = main->add<eng::VBox>(10);
@@ -309,7 +290,7 @@ void build(viewer::ViewerContext& ctx) {
   revive->min_size = {320, 78};
   revive->set_name("revive");
   auto* card = button(offers, "", 24, {1.0, 0.93, 0.75}, {1, 0.97, 0.85});
-  card->style_normal = style({1.0, 0.94, 0.78}, {0.6, 0.35, 0.95}, 22, 5);
+  card->style_normal = _style({1.0, 0.94, 0.78}, {0.6, 0.35, 0.95}, 22, 5);
   card->min_size = {300, 78};
   auto* heading = label(card, eng::utf8::to_upper("ударная волна"), 30,
                         Color{0.6, 0.35, 0.95}.lightened(0.15), 9);
@@ -318,7 +299,7 @@ void build(viewer::ViewerContext& ctx) {
 
   auto* name_row = list->add<eng::HBox>(12);
   name_row->alignment = eng::Align::CENTER;
-  label(name_row, "Your name:", 24, GOLD, 8)->fit_v = eng::Fit::CENTER;
+  label(name_row, "Your name:", 24, HEADING_GOLD, 8)->fit_v = eng::Fit::CENTER;
   auto* field = name_row->add<eng::TextField>("Сырный Кот", "name");
   field->min_size = {portrait ? 300.0 : 360.0, 56};
   field->max_length = 18;
@@ -326,8 +307,8 @@ void build(viewer::ViewerContext& ctx) {
   field->text_style.color = C_TEXT;
   field->text_style.align = eng::HAlign::CENTER;
   field->caret_color = C_EDGE;
-  field->style_normal = style({0.1, 0.05, 0.02, 0.9}, C_EDGE, 16, 2);
-  field->style_focused = style({0.1, 0.05, 0.02, 0.9}, {1, 1, 1}, 16, 2);
+  field->style_normal = _style({0.1, 0.05, 0.02, 0.9}, C_EDGE, 16, 2);
+  field->style_focused = _style({0.1, 0.05, 0.02, 0.9}, {1, 1, 1}, 16, 2);
 
   auto* scroll = list->add<eng::ScrollArea>("rows");
   scroll->expand_v = true;
