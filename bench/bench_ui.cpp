@@ -22,6 +22,8 @@ std::shared_ptr<eng::Font> font() {
   return f;
 }
 
+// The boxes are built here rather than by the game's builders: this measures the toolkit on a
+// fixed screen, so its figures move only when the toolkit does, not when the game's look is tuned.
 eng::StyleBox style(Color bg, Color edge, double radius, double border) {
   eng::StyleBox s;
   s.bg_color = bg;
