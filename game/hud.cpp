@@ -87,6 +87,16 @@ void Hud::set_viewport(const eng::Viewport& vp) {
   if (size != laid_out_for_) _layout();
 }
 
+bool Hud::input(const eng::InputEvent& e) {
+  if (eng::UiLayer::input(e)) return true;  // a focused name field keeps its Backspace
+  if (!e.is_key_press(eng::Key::ESCAPE) && !e.is_key_press(eng::Key::BACKSPACE)) return false;
+  if (popup->visible) {
+    close_popup();
+    return true;
+  }
+  return pages->go_back();
+}
+
 void Hud::show_menu(bool v) {
   menu->visible = v;
   top->visible = !v;

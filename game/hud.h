@@ -74,6 +74,10 @@ class Hud : public eng::UiLayer {
   void update(double dt) override;
   void ready() override;
   void set_viewport(const eng::Viewport& vp) override;
+  // Escape and Backspace close the popup, else the open page (what its cancel or back button
+  // does); every other input, and those keys when nothing is open, goes on as usual (Escape
+  // then reaches the game, which pauses).
+  bool input(const eng::InputEvent& e) override;
 
   // Reachable from the game flow and the tour.
   eng::Control* top = nullptr;

@@ -150,6 +150,9 @@ inline constexpr double CARD_HEAD_SIZE = 30, CARD_HEAD_OUTLINE = 9;
 inline constexpr double CARD_DESC_SIZE = 22;
 inline constexpr eng::Color CARD_DESC_COL{0.32, 0.16, 0.04};
 inline constexpr double CARD_POP_SCALE = 0.5, CARD_POP_TIME = 0.25;
+// Presses on the cards are ignored this long after they appear: a click meant for the wave's
+// last mouse must not pick a card the player has not seen yet.
+inline constexpr double CARD_PRESS_LOCK = 0.35;
 inline constexpr eng::Color CARD_COL_DEFAULT{0.9, 0.5, 0.1};
 struct CardAccent {
   const char* id;
