@@ -30,6 +30,9 @@ class UiLayer : public Control, public FrameLayer {
   void set_viewport(const Viewport& vp) override;
   bool input(const InputEvent& e) override;
   void draw(const Viewport& vp) override;
+  // The shape of the topmost control under the pointer that has one of its own, as of the
+  // last pointer move (a control that hides gives it up).
+  PointerShape pointer_shape() const override;
 
   // Places every control (also without GL); input and drawing do it first themselves.
   void layout();
