@@ -22,6 +22,7 @@ Hud::Hud(const Services& services, std::string asset_root)
   // Stacking, bottom to top: later children draw over earlier ones.
   build_top();
   build_banner();
+  build_hint();
   build_menu();
   build_cards_screen();
   build_over_screen();
@@ -168,6 +169,7 @@ void Hud::update(double dt) {
   else
     hp_shown = std::max(hp_frac, hp_shown - step);
   _hp_flash = std::max(0.0, _hp_flash - FLASH_FADE * dt);
+  update_hint(dt);
   // The title turns about its centre, whatever size the language and window give it.
   title_lbl->pivot = title_lbl->size * 0.5;
 }

@@ -90,6 +90,11 @@ eng::Task script(viewer::ViewerContext& ctx) {
   m.hud->play_btn->pressed.emit();
   co_await eng::wait_seconds(0.5);
   co_await viewer::snap(ctx, "wave1_banner");
+  // A first run: the hint stands over the first mouse to land, until one is squashed.
+  for (int i = 0; i < 60 && m.hud->hint && !m.hud->hint->visible; ++i)
+    co_await eng::wait_seconds(0.05);
+  co_await eng::wait_seconds(0.6);
+  co_await viewer::snap(ctx, "first_hint");
   for (int i = 0; i < 200 && m.gs == GS::PLAY; ++i) co_await wait_playing(ctx, 0.2, true);
   co_await viewer::snap(ctx, "wave1_cleared");
   co_await eng::wait_seconds(1.9);
