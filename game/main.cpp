@@ -29,9 +29,7 @@ int wall_clock_hour() {
   return local.tm_hour;
 }
 
-double plane_distance(eng::Vec3 a, eng::Vec3 b) {
-  return std::hypot(a.x - b.x, a.z - b.z);
-}
+double plane_distance(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace
 
@@ -42,14 +40,10 @@ int64_t Main::upgrade_limit(const std::string& id) {
   return RunSnapshot::MAX_COUNT;
 }
 
-Main::Main(const Services& s) : eng::Node3D("main"), services(s) {
-  local_hour = wall_clock_hour;
-}
+Main::Main(const Services& s) : eng::Node3D("main"), services(s) { local_hour = wall_clock_hour; }
 Main::~Main() = default;
 
-bool Main::paused() const {
-  return tree() && tree()->paused();
-}
+bool Main::paused() const { return tree() && tree()->paused(); }
 
 void Main::play(const std::string& name, double vol_db, double pitch) {
   if (services.sfx) services.sfx->play(name, vol_db, pitch);
@@ -207,7 +201,8 @@ bool Main::unhandled_input(const eng::InputEvent& e) {
     if (auto p = world->pick(e.position)) slipper->set_aim(p->pos, p->on);
     return false;
   }
-  if (e.type == eng::InputType::POINTER_BUTTON && e.pressed && e.button == eng::MouseButton::LEFT) {
+  if (e.type == eng::InputType::POINTER_BUTTON && e.pressed &&
+      e.button == eng::MouseButton::LEFT) {
     click(e.position);
     return true;
   }
@@ -457,8 +452,8 @@ bool Main::under(const Mouse& m, const std::vector<eng::Vec3>& refs, double reac
 void Main::print_impact(eng::Vec3 pos, const std::string& on, size_t hits) const {
   double nearest = 99;
   for (Mouse* m : alive_mice()) nearest = std::min(nearest, plane_distance(m->position(), pos));
-  std::fprintf(dbg_out, "AUTOTEST impact (%.2f, %.2f, %.2f) on=%s nearest=%.2f hits=%d\n", pos.x,
-               pos.y, pos.z, on.c_str(), nearest, int(hits));
+  std::fprintf(dbg_out, "AUTOTEST impact (%.2f, %.2f, %.2f) on=%s nearest=%.2f hits=%d\n",
+               pos.x, pos.y, pos.z, on.c_str(), nearest, int(hits));
   std::fflush(dbg_out);
 }
 
