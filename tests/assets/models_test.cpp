@@ -371,12 +371,12 @@ TEST(Mice, LegsAndHeadPivotWhereTheyJoinTheBody) {
 }
 
 TEST(Mice, KindsDifferAtAGlance) {
-  // Mean colour of the body: grey, brown, dark rat, and the king's red cape.
-  auto mean_colour = [](const char* name) {
+  // Mean colour of the body: grey, brown, dark rat, and the king's red mantle.
+  auto mean_colour = [](const char* name, const char* part = "body") {
     const Model& m = model(name);
     std::array<double, 3> sum{};
     size_t n = 0;
-    for (const Prim& p : m.prims(m.find("body")))
+    for (const Prim& p : m.prims(m.find(part)))
       for (const Vertex& v : p.vertices) {
         for (int k = 0; k < 3; ++k) sum[k] += v.color[k];
         ++n;
@@ -385,7 +385,7 @@ TEST(Mice, KindsDifferAtAGlance) {
     return sum;
   };
   auto grey = mean_colour("mouse_grey"), brown = mean_colour("mouse_brown"),
-       rat = mean_colour("rat"), king = mean_colour("king");
+       rat = mean_colour("rat"), king = mean_colour("king", "mantle");
   EXPECT_LT(std::abs(grey[0] - grey[2]), 0.08) << "grey is grey";
   EXPECT_GT(brown[0], brown[2] * 1.8) << "brown is warm";
   EXPECT_LT(rat[0] + rat[1] + rat[2], grey[0] + grey[1] + grey[2]) << "the rat is darker";
@@ -397,6 +397,42 @@ TEST(Mice, KindsDifferAtAGlance) {
   };
   EXPECT_GT(volume("rat"), volume("mouse_grey") * 1.1);
   EXPECT_GT(volume("king"), volume("rat"));
+}
+
+// Cloth, not a ball: the mantle is matte, drapes over the back from the shoulders, and stops
+// short of the belly and the legs, so the king's own body still shows round it.
+TEST(Mice, TheKingsMantleDrapesOverTheBack) {
+  const Model& m = model("king");
+  int mantle = m.find("mantle");
+  ASSERT_GE(mantle, 0);
+  EXPECT_NE(m.parent(mantle), m.find("body")) << "its own part: the fur's gloss stays off it";
+  auto prims = m.prims(mantle);
+  ASSERT_EQ(prims.size(), 1u);
+  const gltf::Material* cloth = nullptr;
+  for (const auto& mat : m.raw().materials)
+    if (mat.name == prims[0].material) cloth = &mat;
+  ASSERT_TRUE(cloth);
+  EXPECT_GE(cloth->pbrMetallicRoughness.roughnessFactor, 0.9);
+  EXPECT_EQ(cloth->pbrMetallicRoughness.metallicFactor, 0.0);
+
+  Box body = bounds(m.points_below(m.find("body")));
+  Box cape = bounds(m.points_below(mantle));
+  EXPECT_LT(cape.hi.x - cape.lo.x, (body.hi.x - body.lo.x) + 0.06) << "hugs the body";
+  EXPECT_GT(cape.hi.y, body.hi.y - 0.02) << "over the back";
+  EXPECT_GT(cape.lo.y, body.lo.y + 0.4 * (body.hi.y - body.lo.y)) << "hem above the belly";
+  EXPECT_GT(cape.lo.z, body.lo.z + 0.1) << "from the shoulders back, the chest free";
+  // A hem and trim: pale ermine along its lowest edge outside, dark red cloth on the back.
+  double pale = 0, pale_n = 0, top_red = 0, top_n = 0;
+  for (const Vertex& v : prims[0].vertices) {
+    double lum = (v.color[0] + v.color[1] + v.color[2]) / 3;
+    bool outer_side = std::abs(v.normal.y) < 0.7;  // not the cut face hidden in the body
+    if (v.pos.y < cape.lo.y + 0.015 && outer_side) pale += lum, ++pale_n;
+    if (v.pos.y > cape.hi.y - 0.03) top_red += v.color[0] - v.color[1], ++top_n;
+  }
+  ASSERT_GT(pale_n, 0);
+  ASSERT_GT(top_n, 0);
+  EXPECT_GT(pale / pale_n, 0.6) << "ermine hem";
+  EXPECT_GT(top_red / top_n, 0.1) << "red cloth on the back";
 }
 
 TEST(Mice, AccessoriesFitOnTheHead) {
