@@ -259,9 +259,15 @@ TEST(Models, EveryModelLoadsWithSoundMeshes) {
         ASSERT_FALSE(p.vertices.empty());
         ASSERT_EQ(p.indices.size() % 3, 0u);
         for (uint32_t i : p.indices) ASSERT_LT(i, p.vertices.size());
+        bool blended = false;  // a soft shadow's alpha lies in its vertex colours
+        for (const auto& mat : m.raw().materials)
+          if (mat.name == p.material) blended = mat.alphaMode == "BLEND";
         for (const Vertex& v : p.vertices) {
           ASSERT_NEAR(v.normal.length(), 1.0, 1e-3) << "normals are unit vectors";
-          ASSERT_GT(v.color[3], 0.99) << "vertex colours are present and opaque";
+          if (blended)
+            ASSERT_LE(v.color[3], 1.0) << p.material;
+          else
+            ASSERT_GT(v.color[3], 0.99) << "vertex colours are present and opaque";
         }
       }
     }
@@ -640,6 +646,36 @@ TEST(Trap, BarSwingsFromSetToStruckOverTheBoard) {
   EXPECT_GT(a.lo.y, board_top - 0.02) << "lies on the board, not through it";
   EXPECT_GT(b.lo.y, board_top - 0.02);
   EXPECT_LT(a.hi.y, board_top + 0.05);
+}
+
+// Seen from the game's camera the trap must sit on the cloth: a soft shadow lies under the
+// board, darkest in the middle and gone at its rim, just above the table.
+TEST(Trap, SitsInASoftShadow) {
+  const Model& m = model("trap");
+  int shadow = m.find("shadow");
+  ASSERT_GE(shadow, 0);
+  auto prims = m.prims(shadow);
+  ASSERT_EQ(prims.size(), 1u);
+  Box board;
+  for (const Prim& p : m.prims(m.parent(m.find("bar"))))
+    if (p.material.find("wood") != std::string::npos) {
+      std::vector<V3> pts;
+      for (const Vertex& v : p.vertices) pts.push_back(v.pos);
+      board = bounds(pts);
+    }
+  double darkest = 0, rim = 1, widest = 0;
+  for (const Vertex& v : prims[0].vertices) {
+    EXPECT_GT(v.pos.y, 0.0);
+    EXPECT_LT(v.pos.y, 0.01);
+    EXPECT_LT(v.color[0] + v.color[1] + v.color[2], 0.05) << "a shadow is dark";
+    darkest = std::max(darkest, v.color[3]);
+    widest = std::max(widest, std::abs(v.pos.x));
+    if (std::abs(v.pos.x) >= widest - 1e-9) rim = v.color[3];
+  }
+  EXPECT_GT(darkest, 0.4);
+  EXPECT_LT(rim, 0.01) << "fades to nothing at its edge";
+  EXPECT_GT(widest, board.hi.x) << "reaches out beyond the board";
+  EXPECT_LT(widest, board.hi.x + 0.12);
 }
 
 TEST(Slipper, SoleCoversTheReachAtItsScale) {
