@@ -405,6 +405,27 @@ TEST(Mice, KindsDifferAtAGlance) {
   EXPECT_GT(volume("king"), volume("rat"));
 }
 
+// A grey mouse on a cream and pink cloth: its back is a darker grey than its flanks, still
+// grey, so the pale mouse keeps its outline from above.
+TEST(Mice, GreyMiceWearADarkerSaddle) {
+  const Model& m = model("mouse_grey");
+  int body = m.find("body");
+  Box b = bounds(m.points_below(body));
+  double top = 0, top_n = 0, low = 0, low_n = 0, tint = 0;
+  for (const Prim& p : m.prims(body))
+    for (const Vertex& v : p.vertices) {
+      double lum = (v.color[0] + v.color[1] + v.color[2]) / 3;
+      double h = (v.pos.y - b.lo.y) / (b.hi.y - b.lo.y);
+      if (h > 0.85 && std::abs(v.pos.x) < 0.05)
+        top += lum, ++top_n, tint += std::abs(v.color[0] - v.color[2]);
+      if (h > 0.3 && h < 0.5 && std::abs(v.pos.x) > 0.1) low += lum, ++low_n;
+    }
+  ASSERT_GT(top_n, 0);
+  ASSERT_GT(low_n, 0);
+  EXPECT_LT(top / top_n, 0.75 * (low / low_n)) << "a darker back than flanks";
+  EXPECT_LT(tint / top_n, 0.06) << "still grey";
+}
+
 // Cloth, not a ball: the mantle is matte, drapes over the back from the shoulders, and stops
 // short of the belly and the legs, so the king's own body still shows round it.
 TEST(Mice, TheKingsMantleDrapesOverTheBack) {

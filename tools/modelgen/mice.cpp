@@ -27,6 +27,9 @@ struct MouseStyle {
   bool teeth = false;      // the rat's incisors
   bool cape = false;       // the king's mantle (a part of its own), collar and chain
   double hat_scale = 1.0;  // how big the accessory on "hat" is drawn
+  // A darker saddle along the back and the top of the head, and darker ear backs, in this
+  // colour (none when fully transparent): a pale mouse then still stands out on a pale cloth.
+  Color back{0, 0, 0, 0};
 };
 
 // Triangle budgets per part: a whole mouse stays near 1,500 triangles, since the busiest wave
@@ -50,6 +53,13 @@ Field body_field(const MouseStyle& st) {
   Field haunch_r = ellipsoid({0.085, 0.13, 0.1}, {0.075, 0.085, 0.1}, st.fur);
   Field neck = ellipsoid({0, 0.17, -0.1}, {0.1, 0.1, 0.1}, st.fur);
   Field f = blend({body, haunch_l, haunch_r, neck}, 0.06);
+  if (st.back.a > 0) {
+    // The saddle: soft-edged, from the neck to the rump, over the top half of the sides.
+    f = recolor(f,
+                ellipsoid({0, st.body_c.y + st.body_r.y * 0.75, st.body_c.z + 0.01},
+                          {st.body_r.x * 0.8, st.body_r.y * 0.6, st.body_r.z * 1.05}, st.back),
+                st.back, 0.05);
+  }
   // A pale belly underneath.
   f = recolor(f,
               ellipsoid({0, st.body_c.y - st.body_r.y * 0.75, st.body_c.z - 0.02},
@@ -130,6 +140,9 @@ Field head_field(const MouseStyle& st) {
   double sl = st.snout_len;
   Field snout = ellipsoid({0, -0.01, SNOUT_TIP + 0.02 + sl}, {0.05, 0.045, sl}, st.fur);
   Field f = blend({skull, cheeks, snout}, 0.04);
+  if (st.back.a > 0)  // the saddle runs on over the crown of the head
+    f = recolor(f, ellipsoid({0, 0.03 + r * 0.85, 0.0}, {r * 0.55, r * 0.45, r * 0.8}, st.back),
+                st.back, 0.03);
   // Lighter muzzle and chin.
   f = recolor(f, ellipsoid({0, -0.04, -0.13}, {0.06, 0.04, 0.08}, st.belly), st.belly, 0.02);
   // Ears: round discs turned outwards, pink inside.
@@ -137,7 +150,7 @@ Field head_field(const MouseStyle& st) {
     double er = st.ear_r;
     Vec3 ec{side * (r * 0.72), 0.03 + r * 0.95, -0.02};
     Vec3 rot{-0.25, side * 0.35, side * 0.55};
-    Field ear = rounded_cylinder({0, 0, 0}, er, 0.014, 0.012, st.fur);
+    Field ear = rounded_cylinder({0, 0, 0}, er, 0.014, 0.012, st.back.a > 0 ? st.back : st.fur);
     ear = placed(ear, trs(ec, rot + Vec3{PI / 2, 0, 0}));
     Field inner = placed(rounded_cylinder({0, -0.01, 0}, er * 0.72, 0.012, 0.01, st.pink),
                          trs(ec, rot + Vec3{PI / 2, 0, 0}));
@@ -239,10 +252,20 @@ MouseStyle grey_style() {
   return st;
 }
 
+// The grey mouse itself: the same grey, with a slate saddle and ear backs and deeper pink
+// ears and feet, so that it reads on the cream and pink checks of the cloth. (Its tail takes
+// its colour from the tail shader, as every kind's does.)
+MouseStyle grey_mouse_style() {
+  MouseStyle st = grey_style();
+  st.back = srgb(0.36, 0.37, 0.43);
+  st.pink = srgb(0.93, 0.52, 0.6);
+  return st;
+}
+
 }  // namespace
 
 Scene build_mouse_grey(const Layout&) {
-  return build_mouse(grey_style());
+  return build_mouse(grey_mouse_style());
 }
 
 Scene build_mouse_brown(const Layout&) {
