@@ -137,8 +137,8 @@ class Hud : public eng::UiLayer {
 
   // The first-run hint (hidden whenever it has nothing to say) and the window point its
   // pointer's tip stands on.
-  eng::Control* hint = nullptr;
-  eng::Vec2 hint_point;
+  eng::Control* first_hint = nullptr;
+  eng::Vec2 first_hint_point;
 
   // Pages, popup and toasts.
   std::unique_ptr<HudPages> pages;

@@ -13,10 +13,10 @@
 namespace game {
 
 void Hud::build_hint() {
-  hint = root->add<eng::Control>("hint");
-  hint->pointer_filter = eng::PointerFilter::IGNORE;
-  hint->visible = false;
-  auto* column = hint->add<eng::VBox>(0);
+  first_hint = root->add<eng::Control>("first_hint");
+  first_hint->pointer_filter = eng::PointerFilter::IGNORE;
+  first_hint->visible = false;
+  auto* column = first_hint->add<eng::VBox>(0);
   column->pointer_filter = eng::PointerFilter::IGNORE;
   column->alignment = eng::Align::CENTER;
   auto* panel = _panel(column);
@@ -30,7 +30,7 @@ void Hud::build_hint() {
   arrow->min_size = HINT_ARROW;
   arrow->on_draw = [this](eng::Painter& p, eng::Vec2 s) {
     double half = HINT_ARROW.x * 0.5;
-    double x = std::clamp(hint_point.x - hint->position.x, half + PANEL_RADIUS,
+    double x = std::clamp(first_hint_point.x - first_hint->position.x, half + PANEL_RADIUS,
                           std::max(half + PANEL_RADIUS, s.x - half - PANEL_RADIUS));
     p.fill_polygon({{x - half, -2}, {x + half, -2}, {x, s.y}}, C_EDGE);
     p.fill_polygon({{x - half + 5, -2}, {x + half - 5, -2}, {x, s.y - 7}}, C_DARK);
@@ -56,7 +56,7 @@ void Hud::update_hint(double dt) {
     hint_done_ = kills != game().totals.end() && kills->second > 0;
   }
   if (hint_done_ || !hint_wanted()) {
-    hint->visible = false;
+    first_hint->visible = false;
     hint_t_ = 0;
     return;
   }
@@ -71,33 +71,33 @@ void Hud::update_hint(double dt) {
     hint_mouse_ = target;
   }
   auto* camera = static_cast<eng::Camera*>(hint_camera_.get());
-  eng::Vec3 over =
+  eng::Vec3 above =
       target ? target->position() + eng::Vec3{0, HINT_ABOVE * target->sc, 0} : eng::Vec3{};
-  if (!target || camera->is_position_behind(over)) {
-    hint->visible = false;
+  if (!target || camera->is_position_behind(above)) {
+    first_hint->visible = false;
     return;
   }
 
-  auto* label = hint->find_as<eng::Label>("hint_text");
+  auto* label = first_hint->find_as<eng::Label>("hint_text");
   if (label) label->text = tr("first_hint");
-  hint->visible = true;
+  first_hint->visible = true;
   hint_t_ += dt;
-  eng::Vec2 box = hint->child_controls().front()->combined_min_size();
-  hint->size = box;
+  eng::Vec2 box = first_hint->child_controls().front()->combined_min_size();
+  first_hint->size = box;
   // The pointer's tip over the mouse, the whole hint kept inside the window under the top bar.
-  eng::Vec2 tip = camera->unproject_position(over);
-  hint_point = tip;
+  eng::Vec2 tip = camera->unproject_position(above);
+  first_hint_point = tip;
   double top_edge = (size.x < size.y ? BAR_Y_PORTRAIT + BAR_H : TOP_H) + HINT_MARGIN;
   double x = std::clamp(tip.x - box.x * 0.5, HINT_MARGIN,
                         std::max(HINT_MARGIN, size.x - box.x - HINT_MARGIN));
   double y = std::clamp(tip.y - box.y, top_edge, std::max(top_edge, size.y - box.y - HINT_MARGIN));
-  hint->position = {x, y};
-  hint->child_controls().front()->size = box;
+  first_hint->position = {x, y};
+  first_hint->child_controls().front()->size = box;
   // Fades in, then breathes about the pointer's tip.
-  hint->opacity = std::min(1.0, hint_t_ / HINT_FADE_IN);
+  first_hint->opacity = std::min(1.0, hint_t_ / HINT_FADE_IN);
   double pulse = 1 + (HINT_PULSE - 1) * 0.5 * (1 - std::cos(eng::PI * hint_t_ / HINT_PULSE_TIME));
-  hint->pivot = tip - hint->position;
-  hint->scale = {pulse, pulse};
+  first_hint->pivot = tip - first_hint->position;
+  first_hint->scale = {pulse, pulse};
 }
 
 }  // namespace game

@@ -12,13 +12,13 @@ using game::Main;
 using game::Mouse;
 
 bool hint_shows(Flow& f) {
-  return f.hud()->hint->visible;
+  return f.hud()->first_hint->visible;
 }
 
 // The screen point the hint's pointer stands on; the hint's box lies above it.
 eng::Vec2 hint_tip(Flow& f) {
-  eng::Control* h = f.hud()->hint;
-  eng::Vec2 tip = f.hud()->hint_point;
+  eng::Control* h = f.hud()->first_hint;
+  eng::Vec2 tip = f.hud()->first_hint_point;
   EXPECT_GE(tip.x, h->position.x);
   EXPECT_LE(tip.x, h->position.x + h->size.x);
   EXPECT_NEAR(tip.y, h->position.y + h->size.y, 1.0);
@@ -58,15 +58,15 @@ TEST(FirstHint, PointsAtTheFirstMouseUntilOneIsSquashedThenNeverAgain) {
   f.step();
   Mouse* first = landed_mouse(f);
   ASSERT_TRUE(first);
-  auto* text = f.hud()->hint->find_as<eng::Label>("hint_text");
+  auto* text = f.hud()->first_hint->find_as<eng::Label>("hint_text");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text, "Tap the mice!");
   // The pointer stands just over the mouse (perspective shifts a point over a mouse near the
   // window's side a little outwards), the box kept inside the window.
   eng::Vec2 at = f.screen_of(first->position());
   EXPECT_NEAR(hint_tip(f).x, at.x, 60.0);
-  EXPECT_GE(f.hud()->hint->position.x, 0);
-  EXPECT_LE(f.hud()->hint->position.x + f.hud()->hint->size.x, 1280);
+  EXPECT_GE(f.hud()->first_hint->position.x, 0);
+  EXPECT_LE(f.hud()->first_hint->position.x + f.hud()->first_hint->size.x, 1280);
   EXPECT_LT(hint_tip(f).y, at.y);
   EXPECT_GT(hint_tip(f).y, at.y - 120);
 

@@ -27,7 +27,7 @@ Field stretched(Field f, Vec3 s) {
 Mesh contact_shadow(double hx, double hz, double spread, double y, double darkness) {
   Mesh m;
   const int around = 28, rings = 4;
-  uint32_t centre = m.add({{0, y, 0}, {0, 1, 0}, {0, 0, 0, darkness}});
+  uint32_t centre = m.add({{0, y, 0}, {0, 1, 0}, {0, 0, 0, darkness}, {}});
   for (int k = 0; k < rings; ++k) {
     double t = double(k) / (rings - 1);  // 0 just inside the box's edge, 1 at the outer rim
     double out = spread * std::pow(t, 1.5) - 0.15 * std::min(hx, hz) * (1 - t);
@@ -37,7 +37,7 @@ Mesh contact_shadow(double hx, double hz, double spread, double y, double darkne
       // The box's outline with rounded corners, pushed out by `out`.
       double ex = std::copysign(std::pow(std::abs(std::cos(a)), 0.35), std::cos(a));
       double ez = std::copysign(std::pow(std::abs(std::sin(a)), 0.35), std::sin(a));
-      m.add({{ex * (hx + out), y, ez * (hz + out)}, {0, 1, 0}, {0, 0, 0, alpha}});
+      m.add({{ex * (hx + out), y, ez * (hz + out)}, {0, 1, 0}, {0, 0, 0, alpha}, {}});
     }
   }
   for (int i = 0; i < around; ++i) {

@@ -91,7 +91,7 @@ eng::Task script(viewer::ViewerContext& ctx) {
   co_await eng::wait_seconds(0.5);
   co_await viewer::snap(ctx, "wave1_banner");
   // A first run: the hint stands over the first mouse to land, until one is squashed.
-  for (int i = 0; i < 60 && m.hud->hint && !m.hud->hint->visible; ++i)
+  for (int i = 0; i < 60 && m.hud->first_hint && !m.hud->first_hint->visible; ++i)
     co_await eng::wait_seconds(0.05);
   co_await eng::wait_seconds(0.6);
   co_await viewer::snap(ctx, "first_hint");
