@@ -34,7 +34,7 @@ void remove_after(const std::shared_ptr<eng::Tween>& tw, Node3D* node, double se
   tw->tween_callback([node] { node->queue_free(); });
 }
 
-constexpr double TEXT_GAP = 0.02;  // between stacked floating texts, world units
+constexpr double TEXT_GAP = 0.04;  // between stacked floating texts, world units
 
 // Half the width and height a floating text takes at full size, in world units: digits and
 // capitals of the game's font are about 0.62 of the font size wide and 0.75 of it tall, and the
