@@ -25,6 +25,19 @@ struct WebLoop {
 };
 WebLoop web_loop;
 
+// clang-format off
+// The game's window is the canvas at its CSS size (the page lays it out to fill the window): a
+// change of the page's size is a window-size change, delivered through GLFW's size callbacks.
+// Checked after every frame (a comparison of two numbers), never before the first one: a size
+// change before it leaves the canvas undrawn.
+EM_JS(void, fit_canvas_to_page, (), {
+  var canvas = Module['canvas'];
+  var w = Math.max(1, Math.round(canvas.clientWidth));
+  var h = Math.max(1, Math.round(canvas.clientHeight));
+  if (w !== canvas.width || h !== canvas.height) Browser.setCanvasSize(w, h);
+});
+// clang-format on
+
 void web_frame(void*) {
   App* app = web_loop.app;
   double now = emscripten_get_now();
@@ -32,6 +45,7 @@ void web_frame(void*) {
   if (dt > LONGEST_DT || dt <= 0) dt = NORMAL_DT;
   web_loop.last_ms = now;
   app->frame(dt);
+  if (!app->headless()) fit_canvas_to_page();
   if (app->quitting()) {
     emscripten_cancel_main_loop();
     std::exit(app->exit_code());
@@ -55,19 +69,6 @@ EM_JS(void, listen_for_pagehide, (), {
   window.addEventListener('pagehide', function() { _eng_web_page_hidden(); });
 });
 
-// The game's window is the canvas at its CSS size (the page lays it out to fill the window): a
-// change of the page's size is a window-size change, delivered through GLFW's size callbacks.
-EM_JS(void, follow_page_size, (), {
-  var canvas = Module['canvas'];
-  var fit = function() {
-    var w = Math.max(1, Math.round(canvas.clientWidth));
-    var h = Math.max(1, Math.round(canvas.clientHeight));
-    if (w !== canvas.width || h !== canvas.height) Browser.setCanvasSize(w, h);
-  };
-  window.addEventListener('resize', fit);
-  // After the first frame: a size change before it leaves the canvas undrawn.
-  requestAnimationFrame(function() { setTimeout(fit, 0); });
-});
 // clang-format on
 
 }  // namespace
@@ -84,7 +85,6 @@ int App::run() {
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_focus);
   emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, on_focus);
   listen_for_pagehide();
-  if (!headless()) follow_page_size();
   // Never returns: the browser's event loop takes over and calls web_frame.
   emscripten_set_main_loop_arg(web_frame, nullptr, 0, true);
   return exit_code_;
