@@ -14,6 +14,8 @@ PACKAGES=(
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # running under a virtual display, audio without a card, looking at output
   xvfb xauth libgl1-mesa-dri x11-utils xdotool sox
+  # the browser build and its headless browser
+  emscripten chromium
   # fetching the font
   npm
 )

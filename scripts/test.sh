@@ -35,5 +35,7 @@ status=0
 ctest --preset release -j "$(nproc)" || status=1
 ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
+# The browser build and its tests (about 5 minutes to build on 2 cores); TARVOLINE_WEB=0 skips it.
+if [ "${TARVOLINE_WEB:-1}" != 0 ]; then bash scripts/web_test.sh || status=1; fi
 [ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status
