@@ -13,7 +13,7 @@ ctest --preset web || status=1
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
-for t in query_test first_frame profile; do
+for t in query_test first_frame profile exit_code; do
   echo "web: $t"
   timeout 300 node "tests/web/$t.mjs" build/web || { echo "web: $t failed" >&2; status=1; }
 done
