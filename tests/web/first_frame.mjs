@@ -15,8 +15,15 @@ try {
     const context = await browser.newContext({ viewport: size });
     const page = await openPage(context, problems);
     await page.goto(`http://127.0.0.1:${server.address().port}/?offline`);
-    await waitForGame(page, problems);
+    const startMs = await waitForGame(page, problems);
     await page.waitForTimeout(2500);
+    const fps = await page.evaluate(() => new Promise((ok) => {
+      let n = 0; const t0 = performance.now();  // ten frames: software WebGL is slow
+      const step = () => (++n < 10 ? requestAnimationFrame(step) : ok(10000 / (performance.now() - t0)));
+      requestAnimationFrame(step);
+    }));
+    console.log(`first_frame: ${size.width}x${size.height}: running ${Math.round(startMs)} ms ` +
+                `after the page started, ${fps.toFixed(1)} frames/s (menu, software WebGL)`);
     const png = await page.screenshot({ path: join(buildDir, 'shots', `menu_${size.width}x${size.height}.png`) });
     const colours = await colourCount(page, png);
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);

@@ -44,13 +44,16 @@ export async function openPage(context, problems) {
   return page;
 }
 
-// Waits until the game runs (the loading overlay has gone) or the page shows its failure text.
+// Waits until the game runs (the loading overlay has gone) or the page shows its failure text;
+// returns the milliseconds that took from the page's start.
 export async function waitForGame(page, problems) {
   await page.waitForFunction(() => window.tarvolineError ||
       document.getElementById('status').style.display === 'none', null, { timeout: 120000 });
   const error = await page.evaluate(() => window.tarvolineError || null);
   if (error) problems.push(`page shows: ${error}`);
+  const ms = await page.evaluate(() => performance.now());
   await page.waitForTimeout(1500);
+  return ms;
 }
 
 // How many distinct colours (5 bits a channel, sampled) a screenshot holds: a drawn frame has
