@@ -94,6 +94,10 @@ void Hud::show_cards(const std::vector<UpgradeOption>& opts) {
   cards_root->visible = true;
 }
 
+void Hud::hide_cards() {
+  cards_root->visible = false;
+}
+
 std::vector<eng::Button*> Hud::card_buttons() const {
   std::vector<eng::Button*> out;
   for (const auto& c : cards_)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/upgrade.h"
+
 namespace game {
 
 namespace {
@@ -85,6 +87,29 @@ RunSnapshot RunSnapshot::from_json(const eng::Json& j) {
   auto stats = j.find("stats");
   if (stats != j.end() && stats->is_object()) r.stats = *stats;
   return r;
+}
+
+RunSnapshot RunSnapshot::capture(const RunState& run, bool cards, const CheeseState& cheese) {
+  RunSnapshot r;
+  r.wave = run.wave;
+  r.cards = cards;
+  r.score = cards ? run.score : run.wave_start_score;
+  r.kills = cards ? run.kills : run.wave_start_kills;
+  r.cheese = cheese;
+  for (const auto& [k, v] : run.upgrades) r.upgrades[k] = v;
+  r.revives = run.revives;
+  r.secs = run.secs;
+  for (const auto& [k, v] : run.stats) r.stats[k] = v;
+  return r;
+}
+
+void RunSnapshot::restore(RunState& run) const {
+  run.score = score;
+  run.kills = kills;
+  run.revives = revives;
+  run.secs = secs;
+  for (auto& [k, v] : run.stats) v = read_count(stats, k, MAX_COUNT);
+  for (auto& [k, v] : run.upgrades) v = read_count(upgrades, k, upgrade_limit(k));
 }
 
 }  // namespace game

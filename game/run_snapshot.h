@@ -8,8 +8,25 @@
 
 #include "engine/io/json.h"
 #include "game/cheese.h"
+#include "game/game.h"
 
 namespace game {
+
+// The run in play as the rules keep it: the part a saved run holds, and where the current wave
+// began (a run saved mid-wave restarts that wave from there).
+struct RunState {
+  int64_t wave = 0;
+  int64_t score = 0;
+  int64_t kills = 0;
+  int64_t revives = 0;
+  double secs = 0;
+  Counters upgrades{{"big", 0}, {"quick", 0}, {"fresh", 0}, {"trap", 0}, {"shock", 0}};
+  Counters stats{{"slams", 0},   {"hits", 0},       {"kills", 0}, {"combo_max", 0},
+                 {"helmets", 0}, {"trap_kills", 0}, {"bites", 0}};
+  int64_t wave_start_score = 0;
+  int64_t wave_start_kills = 0;
+  double wave_start_hp = 100.0;
+};
 
 struct RunSnapshot {
   static constexpr int64_t MAX_WAVE = 1000;
@@ -34,6 +51,13 @@ struct RunSnapshot {
   // revives, secs, stats.
   eng::Json to_json() const;
   static RunSnapshot from_json(const eng::Json& j);
+
+  // The snapshot of a run: on the cards, the run as it stands; mid-wave, the run as the wave
+  // began (the wave is played again from its start).
+  static RunSnapshot capture(const RunState& run, bool cards, const CheeseState& cheese);
+  // Puts the saved score, kills, revives, time, tallies and upgrade levels (each within its
+  // limit) into run; the wave and the cheese are the caller's.
+  void restore(RunState& run) const;
 
   // A whole number read from j[key], clamped to [lo, hi]; fallback when absent or not a number.
   static int64_t read_int(const eng::Json& j, const char* key, int64_t lo, int64_t hi,
