@@ -124,7 +124,7 @@ void Main::begin() {
   stage_.world->orbit = false;
   if (stage_.services.sfx) stage_.services.sfx->set_music("game");
   slams_.miss_streak = 0;
-  if (local_hour() < 4) game().unlock("midnight");
+  if (local_hour() < 4) game().unlock(Ach::MIDNIGHT);
 }
 
 void Main::start_game() {

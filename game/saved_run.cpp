@@ -143,8 +143,7 @@ void SavedRun::revive() {
   s.hud->hide_over();
   over_t = -1;
   ++run.revives;
-  s.game().add_total("revives");
-  s.game().unlock("second_wind");
+  s.game().add_total(Total::REVIVES);
   for (size_t i = 0; i < s.mice_node->child_count(); ++i) {
     auto* m = dynamic_cast<eng::Node3D*>(s.mice_node->child(i));
     if (!m || m->is_queued_for_removal()) continue;

@@ -63,8 +63,8 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   s.fx->dust_ring(pos, radius);
   s.fx->impact_flash(pos, radius);
   if (s.gs == GS::PLAY) {
-    if (on == "prop" && s.game().add_total("china") >= 25) s.game().unlock("china_shop");
-    if (on == "cheese" && s.game().add_total("cheese_slaps") >= 25) s.game().unlock("cheese_slap");
+    if (on == "prop") s.game().add_total(Total::CHINA);
+    if (on == "cheese") s.game().add_total(Total::CHEESE_SLAPS);
   }
   if (on == "plate") {
     s.play(s.rng.randi_range(0, 1) ? "plate_1" : "plate_0", -4, s.rng.randf_range(0.9, 1.05));
@@ -108,7 +108,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
 
   run.stats["hits"] += int64_t(hit_list.size());
   if (hit_list.empty() && stun_list.empty()) {
-    if (++miss_streak >= 10) s.game().unlock("whiff");
+    s.game().reached(Counter::MISS_STREAK, ++miss_streak);
   } else {
     miss_streak = 0;
   }
@@ -123,8 +123,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
     } else if (results[i] == "helmet") {
       s.play("clang", -4);
       ++run.stats["helmets"];
-      s.game().add_total("helmets");
-      s.game().unlock("clang");
+      s.game().add_total(Total::HELMETS);
       s.fx->float_text(m.position(), s.game().t("helmet_off"), {1, 0.85, 0.3}, 48);
     }
   }
@@ -134,10 +133,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
     s.play("found", -4, 1.0 + 0.1 * double(n_kills));
     s.world->add_shake(0.1);
     run.stats["combo_max"] = std::max(run.stats["combo_max"], n_kills);
-    s.game().unlock("double");
-    if (n_kills >= 3) s.game().unlock("triple");
-    if (n_kills >= 4) s.game().unlock("mega");
-    if (n_kills >= 5) s.game().unlock("penta");
+    s.game().reached(Counter::COMBO, n_kills);
   }
   if (n_kills > 0) score_changed();
   s.waves->update_hud();
@@ -147,23 +143,14 @@ void Slams::count_kill(Mouse& m) {
   RunState& run = s.run;
   ++run.kills;
   ++run.stats["kills"];
-  int64_t total = s.game().add_total("kills");
-  s.game().unlock("first_squash");
-  if (total >= 100) s.game().unlock("mice100");
-  if (total >= 1000) s.game().unlock("mice1000");
-  if (total >= 10000) s.game().unlock("mice10000");
-  if (m.kind == "king") {
-    s.game().unlock("king");
-    if (s.game().add_total("kings") >= 5) s.game().unlock("kings5");
-  }
+  s.game().add_total(Total::KILLS);
+  if (m.kind == "king") s.game().add_total(Total::KINGS);
 }
 
 void Slams::score_changed() {
   RunState& run = s.run;
   s.hud->set_score(run.score);
-  if (run.score >= 10000) s.game().unlock("score10k");
-  if (run.score >= 50000) s.game().unlock("score50k");
-  if (run.score >= 250000) s.game().unlock("score250k");
+  s.game().reached(Counter::SCORE, run.score);
 }
 
 void Slams::on_nibble(Mouse& m) {

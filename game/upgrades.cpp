@@ -56,9 +56,10 @@ void Upgrades::on_upgrade(const std::string& id) {
     s.fx->crumb_burst({0, 0.9, 0}, 14, {1, 0.9, 0.5}, 1.2);
   } else if (id == "trap") {
     add_trap();
-    if (traps.size() >= 5) s.game().unlock("trap_house");
+    s.game().reached(Counter::TRAPS, int64_t(traps.size()));
   }
-  if (run.upgrades["big"] >= 4 || run.upgrades["quick"] >= 4) s.game().unlock("fully_loaded");
+  s.game().reached(Counter::BIG_LEVEL, run.upgrades["big"]);
+  s.game().reached(Counter::QUICK_LEVEL, run.upgrades["quick"]);
   s.waves->start_wave(run.wave + 1);
 }
 
@@ -122,7 +123,7 @@ void Upgrades::update_traps(double dt) {
         run.score += m->k ? m->k->score : 0;
         s.slams->count_kill(*m);
         ++run.stats["trap_kills"];
-        if (s.game().add_total("trap_kills") >= 10) s.game().unlock("trapper");
+        s.game().add_total(Total::TRAP_KILLS);
         s.slams->score_changed();
       }
       break;

@@ -22,10 +22,7 @@ void Waves::start_wave(int64_t n) {
   run.wave_start_score = run.score;
   run.wave_start_kills = run.kills;
   run.wave_start_hp = s.world->cheese->hp;
-  static const std::pair<int, const char*> WAVE_ACHS[] = {
-      {5, "wave5"}, {10, "wave10"}, {20, "wave20"}, {30, "wave30"}, {50, "wave50"}};
-  for (const auto& [at, id] : WAVE_ACHS)
-    if (n >= at) s.game().unlock(id);
+  s.game().reached(Counter::WAVE, n);
   to_spawn = make_wave(n);
   speed_mult = std::min(1.45, 1.0 + 0.035 * double(n - 1));
   spawn_t = 1.7;
@@ -110,10 +107,10 @@ void Waves::wave_cleared() {
   run.score += bonus;
   s.slams->score_changed();
   if (run.wave >= 3 && hp >= run.wave_start_hp - 0.001) {
-    s.game().unlock("untouched");
-    if (run.wave % 5 == 0) s.game().unlock("boss_clean");
+    s.game().unlock(Ach::UNTOUCHED);
+    if (run.wave % 5 == 0) s.game().unlock(Ach::BOSS_CLEAN);
   }
-  if (hp < 5.0) s.game().unlock("last_crumb");
+  if (hp < 5.0) s.game().unlock(Ach::LAST_CRUMB);
   s.saved->save_run();
   s.saved->submit(false);
   s.hud->show_banner(s.game().t("cleared"), fill(s.game().t("bonus"), {bonus}), 1.0);
