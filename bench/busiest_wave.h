@@ -33,7 +33,7 @@ inline void fill_busiest_wave(game::Main& main) {
   main.start_game();
   for (int i = 0; i < 5; ++i) {
     probe.stage().gs = game::Main::GS::CARDS;
-    probe.upgrades().on_upgrade("trap");
+    probe.upgrades().on_upgrade(game::Upgrade::TRAP);
   }
   probe.waves().start_wave(25);
   probe.waves().to_spawn.clear();

@@ -19,7 +19,7 @@ class HudPort {
   // The player's choices.
   eng::Signal<> play_pressed, new_game_pressed, revive_pressed, menu_pressed;
   eng::Signal<bool> pause_toggled;
-  eng::Signal<std::string> upgrade_chosen;
+  eng::Signal<Upgrade> upgrade_chosen;
 
   virtual void show_menu(bool v) = 0;
   virtual void show_pause(bool v) = 0;

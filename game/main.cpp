@@ -88,7 +88,7 @@ void Main::connect_events() {
   hud->revive_pressed.connect([this] { saved_.on_revive_pressed(); }, this);
   hud->menu_pressed.connect([this] { to_menu(); }, this);
   hud->pause_toggled.connect([this](bool v) { set_paused(v); }, this);
-  hud->upgrade_chosen.connect([this](std::string id) { upgrades_.on_upgrade(id); }, this);
+  hud->upgrade_chosen.connect([this](Upgrade id) { upgrades_.on_upgrade(id); }, this);
 }
 
 // ---------------------------------------------------------------- states
@@ -132,8 +132,8 @@ void Main::start_game() {
   RunState& run = stage_.run;
   run.score = run.kills = run.wave = run.revives = 0;
   run.secs = 0.0;
-  for (auto& [k, v] : run.stats) v = 0;
-  for (auto& [k, v] : run.upgrades) v = 0;
+  run.stats.fill(0);
+  run.upgrades.fill(0);
   stage_.slipper->set_radius(Upgrades::BASE_RADIUS);
   stage_.hud->set_score(0);
   stage_.gs = GS::PLAY;

@@ -96,10 +96,10 @@ RunSnapshot RunSnapshot::capture(const RunState& run, bool cards, const CheeseSt
   r.score = cards ? run.score : run.wave_start_score;
   r.kills = cards ? run.kills : run.wave_start_kills;
   r.cheese = cheese;
-  for (const auto& [k, v] : run.upgrades) r.upgrades[k] = v;
+  for (size_t i = 0; i < UPGRADES.size(); ++i) r.upgrades[UPGRADES[i]] = run.upgrades.values[i];
   r.revives = run.revives;
   r.secs = run.secs;
-  for (const auto& [k, v] : run.stats) r.stats[k] = v;
+  for (size_t i = 0; i < STAT_KEYS.size(); ++i) r.stats[STAT_KEYS[i]] = run.stats.values[i];
   return r;
 }
 
@@ -108,8 +108,10 @@ void RunSnapshot::restore(RunState& run) const {
   run.kills = kills;
   run.revives = revives;
   run.secs = secs;
-  for (auto& [k, v] : run.stats) v = read_count(stats, k, MAX_COUNT);
-  for (auto& [k, v] : run.upgrades) v = read_count(upgrades, k, upgrade_limit(k));
+  for (size_t i = 0; i < STAT_KEYS.size(); ++i)
+    run.stats.values[i] = read_count(stats, STAT_KEYS[i], MAX_COUNT);
+  for (size_t i = 0; i < UPGRADES.size(); ++i)
+    run.upgrades.values[i] = read_count(upgrades, UPGRADES[i], upgrade_limit(Upgrade(i)));
 }
 
 }  // namespace game

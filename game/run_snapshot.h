@@ -8,9 +8,20 @@
 
 #include "engine/io/json.h"
 #include "game/cheese.h"
+#include "game/enum_table.h"
 #include "game/game.h"
+#include "game/upgrade.h"
 
 namespace game {
+
+// The run's tallies: slams, mice hit, kills, the best combo, helmets knocked off, trap kills
+// and bites taken from the cheese.
+enum class Stat : uint8_t { SLAMS, HITS, KILLS, COMBO_MAX, HELMETS, TRAP_KILLS, BITES };
+
+// Their stored keys, indexed by Stat.
+inline constexpr std::array<const char*, 7> STAT_KEYS = {
+    "slams", "hits", "kills", "combo_max", "helmets", "trap_kills", "bites",
+};
 
 // The run in play as the rules keep it: the part a saved run holds, and where the current wave
 // began (a run saved mid-wave restarts that wave from there).
@@ -20,9 +31,8 @@ struct RunState {
   int64_t kills = 0;
   int64_t revives = 0;
   double secs = 0;
-  Counters upgrades{{"big", 0}, {"quick", 0}, {"fresh", 0}, {"trap", 0}, {"shock", 0}};
-  Counters stats{{"slams", 0},   {"hits", 0},       {"kills", 0}, {"combo_max", 0},
-                 {"helmets", 0}, {"trap_kills", 0}, {"bites", 0}};
+  EnumTable<Upgrade, UPGRADES.size()> upgrades;  // the level of each
+  EnumTable<Stat, STAT_KEYS.size()> stats;
   int64_t wave_start_score = 0;
   int64_t wave_start_kills = 0;
   double wave_start_hp = 100.0;

@@ -56,8 +56,8 @@ void SavedRun::continue_run() {
   RunState& run = s.run;
   RunSnapshot r = RunSnapshot::from_json(s.game().run);
   r.restore(run);
-  s.slipper->set_radius(Upgrades::BASE_RADIUS * std::pow(1.2, double(run.upgrades["big"])));
-  for (int64_t i = 0; i < run.upgrades["trap"]; ++i) s.upgrades->add_trap();
+  s.slipper->set_radius(Upgrades::BASE_RADIUS * std::pow(1.2, double(run.upgrades[Upgrade::BIG])));
+  for (int64_t i = 0; i < run.upgrades[Upgrade::TRAP]; ++i) s.upgrades->add_trap();
   s.world->cheese->set_state(r.cheese);
   s.hud->set_hp_shown(s.world->cheese->hp / Cheese::MAX_HP);
   s.hud->set_score(run.score);

@@ -37,9 +37,9 @@ void Slams::slam(const PickResult& p) {
   RunState& run = s.run;
   slam_pick = p;
   s.slipper->slam(p.pos, p.on);
-  cooldown = BASE_COOLDOWN * std::pow(0.8, double(run.upgrades["quick"]));
+  cooldown = BASE_COOLDOWN * std::pow(0.8, double(run.upgrades[Upgrade::QUICK]));
   queued.reset();
-  if (s.gs == GS::PLAY) ++run.stats["slams"];
+  if (s.gs == GS::PLAY) ++run.stats[Stat::SLAMS];
 }
 
 bool Slams::under(const Mouse& m, const std::vector<eng::Vec3>& refs, double reach) const {
@@ -76,7 +76,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   } else if (s.services.sfx) {
     s.services.sfx->thud();
   }
-  int64_t shock_level = run.upgrades["shock"];
+  int64_t shock_level = run.upgrades[Upgrade::SHOCK];
   double shock = shock_level > 0 ? radius * (1.8 + 0.45 * double(shock_level)) : 0.0;
   std::vector<eng::Vec3> refs = {pos, pos};
   if (on == "cheese" || on == "prop") refs[0] = slam_pick ? slam_pick->ground : pos;
@@ -106,7 +106,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   if (shock > 0) s.fx->dust_ring(pos, shock, {1.0, 0.9, 0.5, 0.45});
   if (s.gs != GS::PLAY) return;
 
-  run.stats["hits"] += int64_t(hit_list.size());
+  run.stats[Stat::HITS] += int64_t(hit_list.size());
   if (hit_list.empty() && stun_list.empty()) {
     s.game().reached(Counter::MISS_STREAK, ++miss_streak);
   } else {
@@ -122,7 +122,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
       s.fx->float_text(m.position(), fill("+%d", {points}), {1, 0.95, 0.6}, 56);
     } else if (results[i] == "helmet") {
       s.play("clang", -4);
-      ++run.stats["helmets"];
+      ++run.stats[Stat::HELMETS];
       s.game().add_total(Total::HELMETS);
       s.fx->float_text(m.position(), s.game().t("helmet_off"), {1, 0.85, 0.3}, 48);
     }
@@ -132,7 +132,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
     s.fx->float_text(pos + eng::Vec3{0, 0.5, 0}, s.game().t(key), {1.0, 0.55, 0.2}, 80, 1.3);
     s.play("found", -4, 1.0 + 0.1 * double(n_kills));
     s.world->add_shake(0.1);
-    run.stats["combo_max"] = std::max(run.stats["combo_max"], n_kills);
+    run.stats[Stat::COMBO_MAX] = std::max(run.stats[Stat::COMBO_MAX], n_kills);
     s.game().reached(Counter::COMBO, n_kills);
   }
   if (n_kills > 0) score_changed();
@@ -142,7 +142,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
 void Slams::count_kill(Mouse& m) {
   RunState& run = s.run;
   ++run.kills;
-  ++run.stats["kills"];
+  ++run.stats[Stat::KILLS];
   s.game().add_total(Total::KILLS);
   if (m.kind == "king") s.game().add_total(Total::KINGS);
 }
@@ -155,7 +155,7 @@ void Slams::score_changed() {
 
 void Slams::on_nibble(Mouse& m) {
   RunState& run = s.run;
-  ++run.stats["bites"];
+  ++run.stats[Stat::BITES];
   if (s.fx)
     s.fx->crumb_burst(m.mouth_point(m.position().y + 0.1 * m.sc), 2, {1.0, 0.85, 0.45}, 0.5);
   if (nibble_snd_t <= 0) {

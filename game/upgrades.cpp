@@ -17,24 +17,30 @@
 
 namespace game {
 
-int64_t upgrade_limit(const std::string& id) {
-  if (id == "big" || id == "quick") return 4;
-  if (id == "trap") return 5;
-  if (id == "shock") return 3;
+std::optional<Upgrade> find_upgrade(std::string_view id) {
+  for (size_t i = 0; i < UPGRADES.size(); ++i)
+    if (id == UPGRADES[i]) return Upgrade(i);
+  return std::nullopt;
+}
+
+int64_t upgrade_limit(Upgrade u) {
+  if (u == Upgrade::BIG || u == Upgrade::QUICK) return 4;
+  if (u == Upgrade::TRAP) return 5;
+  if (u == Upgrade::SHOCK) return 3;
   return RunSnapshot::MAX_COUNT;
 }
 
 std::vector<UpgradeOption> Upgrades::options() {
   RunState& run = s.run;
   std::vector<UpgradeOption> eligible;
-  auto offer = [&](const char* id, bool ok, int64_t level) {
+  auto offer = [&](Upgrade id, bool ok, int64_t level) {
     if (ok) eligible.push_back({id, int(level)});
   };
-  offer("big", run.upgrades["big"] < 4, run.upgrades["big"]);
-  offer("quick", run.upgrades["quick"] < 4, run.upgrades["quick"]);
-  offer("fresh", s.world->cheese->hp < 88.0, 0);
-  offer("trap", run.upgrades["trap"] < 5, run.upgrades["trap"]);
-  offer("shock", run.upgrades["shock"] < 3, run.upgrades["shock"]);
+  offer(Upgrade::BIG, run.upgrades[Upgrade::BIG] < 4, run.upgrades[Upgrade::BIG]);
+  offer(Upgrade::QUICK, run.upgrades[Upgrade::QUICK] < 4, run.upgrades[Upgrade::QUICK]);
+  offer(Upgrade::FRESH, s.world->cheese->hp < 88.0, 0);
+  offer(Upgrade::TRAP, run.upgrades[Upgrade::TRAP] < 5, run.upgrades[Upgrade::TRAP]);
+  offer(Upgrade::SHOCK, run.upgrades[Upgrade::SHOCK] < 3, run.upgrades[Upgrade::SHOCK]);
   std::vector<UpgradeOption> out;
   while (out.size() < 3 && !eligible.empty()) {
     size_t i = s.rng.randu32() % eligible.size();
@@ -44,22 +50,22 @@ std::vector<UpgradeOption> Upgrades::options() {
   return out;
 }
 
-void Upgrades::on_upgrade(const std::string& id) {
+void Upgrades::on_upgrade(Upgrade id) {
   RunState& run = s.run;
   // Only a pick from the cards counts: a stray call would skip a wave.
-  if (s.gs != GS::CARDS || !run.upgrades.count(id)) return;
+  if (s.gs != GS::CARDS) return;
   int64_t level = ++run.upgrades[id];
-  if (id == "big") {
+  if (id == Upgrade::BIG) {
     s.slipper->set_radius(BASE_RADIUS * std::pow(1.2, double(level)));
-  } else if (id == "fresh") {
+  } else if (id == Upgrade::FRESH) {
     s.world->cheese->repair(35.0);
     s.fx->crumb_burst({0, 0.9, 0}, 14, {1, 0.9, 0.5}, 1.2);
-  } else if (id == "trap") {
+  } else if (id == Upgrade::TRAP) {
     add_trap();
     s.game().reached(Counter::TRAPS, int64_t(traps.size()));
   }
-  s.game().reached(Counter::BIG_LEVEL, run.upgrades["big"]);
-  s.game().reached(Counter::QUICK_LEVEL, run.upgrades["quick"]);
+  s.game().reached(Counter::BIG_LEVEL, run.upgrades[Upgrade::BIG]);
+  s.game().reached(Counter::QUICK_LEVEL, run.upgrades[Upgrade::QUICK]);
   s.waves->start_wave(run.wave + 1);
 }
 
@@ -122,7 +128,7 @@ void Upgrades::update_traps(double dt) {
       if (s.gs == GS::PLAY) {
         run.score += m->k ? m->k->score : 0;
         s.slams->count_kill(*m);
-        ++run.stats["trap_kills"];
+        ++run.stats[Stat::TRAP_KILLS];
         s.game().add_total(Total::TRAP_KILLS);
         s.slams->score_changed();
       }

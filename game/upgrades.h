@@ -34,7 +34,7 @@ class Upgrades {
 
   std::vector<UpgradeOption> options();
   // A card picked: ignored unless the cards are up; the next wave starts.
-  void on_upgrade(const std::string& id);
+  void on_upgrade(Upgrade id);
   void add_trap();
   void update_traps(double dt);
   // Every trap leaves the table.

@@ -48,6 +48,12 @@ inline void check_count(int64_t v, int64_t hi, const char* what) {
   FUZZ_CHECK(v >= 0 && v <= hi, what);
 }
 
+// The highest level of a stored upgrade id; any count for an id the game does not know.
+inline int64_t limit_of(const std::string& id) {
+  auto u = game::find_upgrade(id);
+  return u ? game::upgrade_limit(*u) : RunSnapshot::MAX_COUNT;
+}
+
 // What the reader yields lies in its documented ranges, numbers finite.
 inline void check_ranges(const RunSnapshot& r) {
   FUZZ_CHECK(r.wave >= 1 && r.wave <= RunSnapshot::MAX_WAVE, "wave out of range");
@@ -66,15 +72,13 @@ inline void check_ranges(const RunSnapshot& r) {
     FUZZ_CHECK(b[5] >= 0, "bite's eaten hit points negative");
   }
   FUZZ_CHECK(r.upgrades.is_object() && r.stats.is_object(), "the maps are no maps");
-  // A fresh run names every upgrade and tally the game reads back.
-  const game::RunState names;
+  // Every upgrade and tally the game reads back, and whatever else the map holds.
   auto levels = [&](const eng::Json& map, const std::string& id, int64_t hi) {
     check_count(RunSnapshot::read_count(map, id, hi), hi, "a level or tally out of range");
   };
-  for (const auto& [id, level] : names.upgrades) levels(r.upgrades, id, game::upgrade_limit(id));
-  for (const auto& [id, level] : r.upgrades.items())
-    levels(r.upgrades, id, game::upgrade_limit(id));
-  for (const auto& [id, n] : names.stats) levels(r.stats, id, RunSnapshot::MAX_COUNT);
+  for (const char* id : game::UPGRADES) levels(r.upgrades, id, limit_of(id));
+  for (const auto& [id, level] : r.upgrades.items()) levels(r.upgrades, id, limit_of(id));
+  for (const char* id : game::STAT_KEYS) levels(r.stats, id, RunSnapshot::MAX_COUNT);
 }
 
 // Every member read as a whole number within the widest bounds: the reader's clamps must hold
@@ -188,11 +192,12 @@ inline void check_flow(const RunFlow& f, Watch& w) {
                "a bite's radius out of range");
   }
 
-  for (const auto& [id, level] : run.upgrades)
-    check_count(level, game::upgrade_limit(id), "an upgrade past its limit");
-  for (const auto& [id, n] : run.stats) FUZZ_CHECK(n >= 0, "a negative tally");
+  for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+    check_count(run.upgrades.values[i], game::upgrade_limit(game::Upgrade(i)),
+                "an upgrade past its limit");
+  for (int64_t n : run.stats.values) FUZZ_CHECK(n >= 0, "a negative tally");
   if (st.gs != Main::GS::MENU)
-    FUZZ_CHECK(int64_t(probe.upgrades().traps.size()) == run.upgrades.at("trap"),
+    FUZZ_CHECK(int64_t(probe.upgrades().traps.size()) == run.upgrades[game::Upgrade::TRAP],
                "traps and their level differ");
   FUZZ_CHECK(finite(st.slipper->radius) && st.slipper->radius > 0, "the slipper's size is off");
   for (const game::Mouse* mouse : m.alive_mice())
@@ -211,8 +216,9 @@ inline void check_continued(const RunFlow& f, const RunSnapshot& r) {
   // Between waves with no card to offer, the next wave starts at once.
   FUZZ_CHECK(run.wave == r.wave || (r.cards && run.wave == r.wave + 1),
              "the wave was not taken over");
-  for (const auto& [id, level] : run.upgrades)
-    FUZZ_CHECK(level == RunSnapshot::read_count(r.upgrades, id, game::upgrade_limit(id)),
+  for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+    FUZZ_CHECK(run.upgrades.values[i] == RunSnapshot::read_count(r.upgrades, game::UPGRADES[i],
+                                                                 limit_of(game::UPGRADES[i])),
                "an upgrade level was not taken over");
   const game::Cheese& c = f.cheese();
   FUZZ_CHECK(c.hp == std::clamp(r.cheese.hp, 1.0, game::Cheese::MAX_HP),
@@ -264,8 +270,9 @@ inline void check_saved(const RunFlow& f) {
   check_fixed_point(saved);
   if (st.gs == Main::GS::PLAY || st.gs == Main::GS::CARDS) {
     FUZZ_CHECK(saved.wave == std::min(run.wave, RunSnapshot::MAX_WAVE), "the saved wave differs");
-    for (const auto& [id, level] : run.upgrades)
-      FUZZ_CHECK(RunSnapshot::read_count(saved.upgrades, id, game::upgrade_limit(id)) == level,
+    for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+      FUZZ_CHECK(RunSnapshot::read_count(saved.upgrades, game::UPGRADES[i],
+                                         limit_of(game::UPGRADES[i])) == run.upgrades.values[i],
                  "a saved upgrade level differs");
   }
 }

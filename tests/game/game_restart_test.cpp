@@ -20,7 +20,7 @@ TEST(GameRestart, WhatTheGameSavesReadsBackIdentically) {
     ASSERT_TRUE(f.clear_wave());
     f.run(1.8);
     ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
-    f.probe().upgrades().on_upgrade("trap");
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
     ASSERT_EQ(f.probe().stage().gs, GS::PLAY);
     f.mouse_at("grey", {0.9, 0, 0.4});
     f.click_at({0.9, 0, 0.4});  // a kill: counters and the first achievement

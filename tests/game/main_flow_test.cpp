@@ -11,6 +11,7 @@ using eng::Vec3;
 using game::Main;
 using game::Mouse;
 using GS = game::Main::GS;
+using game::Upgrade;
 using main_test::Flow;
 
 namespace {
@@ -151,12 +152,12 @@ TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
     {
       Flow f;
       f.main->start_game();
-      f.probe().upgrades().on_upgrade("big");  // ignored: not at the cards
+      f.probe().upgrades().on_upgrade(game::Upgrade::BIG);  // ignored: not at the cards
       ASSERT_EQ(f.probe().run().wave, 1);
       f.probe().stage().gs = GS::CARDS;
-      f.probe().upgrades().on_upgrade("trap");
+      f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
       f.probe().stage().gs = GS::CARDS;
-      f.probe().upgrades().on_upgrade("big");
+      f.probe().upgrades().on_upgrade(game::Upgrade::BIG);
       ASSERT_EQ(f.probe().run().wave, 3);
       f.probe().run().score = 500;  // mid-wave points: a continued wave starts over from its start
       f.cheese()->hp = 61.5;
@@ -175,7 +176,7 @@ TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
     again.probe().on_play();
     EXPECT_EQ(again.probe().run().score, start_score);
     EXPECT_NEAR(again.cheese()->hp, hp, 1e-9);
-    EXPECT_EQ(again.probe().run().upgrades["trap"], 1);
+    EXPECT_EQ(again.probe().run().upgrades[game::Upgrade::TRAP], 1);
     EXPECT_EQ(again.probe().upgrades().traps.size(), 1u);
     EXPECT_NEAR(again.probe().stage().slipper->radius, 0.54, 1e-12);
     if (c.at_cards) {
@@ -251,20 +252,26 @@ TEST(Upgrades, OffersFollowLevelsAndTheCheese) {
     const char* what;
     int big, quick, trap, shock;
     double hp;
-    std::vector<std::string> eligible;
+    std::vector<game::Upgrade> eligible;
   } cases[] = {
       {"all maxed, cheese fine", 4, 4, 5, 3, 88.0, {}},
-      {"all maxed, cheese eaten", 4, 4, 5, 3, 87.9, {"fresh"}},
-      {"two left", 4, 2, 5, 1, 95, {"quick", "shock"}},
-      {"fresh start", 0, 0, 0, 0, 100, {"big", "quick", "trap", "shock"}},
+      {"all maxed, cheese eaten", 4, 4, 5, 3, 87.9, {Upgrade::FRESH}},
+      {"two left", 4, 2, 5, 1, 95, {Upgrade::QUICK, Upgrade::SHOCK}},
+      {"fresh start",
+       0,
+       0,
+       0,
+       0,
+       100,
+       {Upgrade::BIG, Upgrade::QUICK, Upgrade::TRAP, Upgrade::SHOCK}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Flow f;
-    f.probe().run().upgrades["big"] = c.big;
-    f.probe().run().upgrades["quick"] = c.quick;
-    f.probe().run().upgrades["trap"] = c.trap;
-    f.probe().run().upgrades["shock"] = c.shock;
+    f.probe().run().upgrades[game::Upgrade::BIG] = c.big;
+    f.probe().run().upgrades[game::Upgrade::QUICK] = c.quick;
+    f.probe().run().upgrades[game::Upgrade::TRAP] = c.trap;
+    f.probe().run().upgrades[game::Upgrade::SHOCK] = c.shock;
     f.cheese()->hp = c.hp;
     for (int draw = 0; draw < 20; ++draw) {
       std::vector<game::UpgradeOption> opts = f.probe().upgrades().options();
@@ -273,7 +280,7 @@ TEST(Upgrades, OffersFollowLevelsAndTheCheese) {
         EXPECT_NE(std::find(c.eligible.begin(), c.eligible.end(), opts[i].id), c.eligible.end());
         for (size_t j = 0; j < i; ++j) EXPECT_NE(opts[i].id, opts[j].id);
         EXPECT_EQ(opts[i].level,
-                  opts[i].id == "fresh" ? 0 : int(f.probe().run().upgrades[opts[i].id]));
+                  opts[i].id == Upgrade::FRESH ? 0 : int(f.probe().run().upgrades[opts[i].id]));
       }
     }
   }
@@ -282,9 +289,9 @@ TEST(Upgrades, OffersFollowLevelsAndTheCheese) {
 TEST(Upgrades, AllMaxedGoesStraightToTheNextWave) {
   Flow f;
   f.main->start_game();
-  for (auto id : {"big", "quick"}) f.probe().run().upgrades[id] = 4;
-  f.probe().run().upgrades["trap"] = 5;
-  f.probe().run().upgrades["shock"] = 3;
+  for (auto id : {Upgrade::BIG, Upgrade::QUICK}) f.probe().run().upgrades[id] = 4;
+  f.probe().run().upgrades[game::Upgrade::TRAP] = 5;
+  f.probe().run().upgrades[game::Upgrade::SHOCK] = 3;
   f.probe().waves().to_spawn.clear();
   f.step();
   ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
@@ -299,20 +306,18 @@ TEST(Upgrades, PicksApplyAndStrayPicksAreIgnored) {
   f.main->start_game();
   for (int i = 0; i < 4; ++i) {
     f.probe().stage().gs = GS::CARDS;
-    f.probe().upgrades().on_upgrade("big");
+    f.probe().upgrades().on_upgrade(game::Upgrade::BIG);
   }
   EXPECT_NEAR(f.probe().stage().slipper->radius, 0.93312, 1e-12);
   EXPECT_TRUE(f.game.has_ach("fully_loaded"));
   int64_t wave = f.probe().run().wave;
-  f.probe().upgrades().on_upgrade("quick");  // in PLAY: a stray call
-  f.probe().stage().gs = GS::CARDS;
-  f.probe().upgrades().on_upgrade("wings");  // not an upgrade
+  f.probe().upgrades().on_upgrade(game::Upgrade::QUICK);  // in PLAY: a stray call
   EXPECT_EQ(f.probe().run().wave, wave);
-  EXPECT_EQ(f.probe().run().upgrades["quick"], 0);
-  EXPECT_EQ(f.probe().run().upgrades.count("wings"), 0u);
+  EXPECT_EQ(f.probe().run().upgrades[game::Upgrade::QUICK], 0);
+  f.probe().stage().gs = GS::CARDS;
 
   f.cheese()->hp = 40;
-  f.probe().upgrades().on_upgrade("fresh");
+  f.probe().upgrades().on_upgrade(game::Upgrade::FRESH);
   EXPECT_NEAR(f.cheese()->hp, 75, 1e-9);
 }
 
@@ -321,7 +326,7 @@ TEST(Traps, TheFifthByCardUnlocksButRestoredOnesDoNot) {
   f.main->start_game();
   for (int i = 0; i < 5; ++i) {
     f.probe().stage().gs = GS::CARDS;
-    f.probe().upgrades().on_upgrade("trap");
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   }
   EXPECT_EQ(f.probe().upgrades().traps.size(), 5u);
   EXPECT_TRUE(f.game.has_ach("trap_house"));
@@ -355,7 +360,7 @@ TEST(Traps, CatchOneMouseAFrameThenRest) {
     f.main->start_game();
     f.probe().waves().to_spawn.clear();
     f.probe().stage().gs = GS::CARDS;
-    f.probe().upgrades().on_upgrade("trap");
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
     f.probe().waves().to_spawn.clear();
     Vec3 at = f.probe().upgrades().traps[0].node->position();
     Mouse* m = f.mouse_at("rat", at);
@@ -371,7 +376,7 @@ TEST(Traps, CatchOneMouseAFrameThenRest) {
   Flow f;
   f.main->start_game();
   f.probe().stage().gs = GS::CARDS;
-  f.probe().upgrades().on_upgrade("trap");
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   Vec3 at = f.probe().upgrades().traps[0].node->position();
   Mouse* first = f.mouse_at("grey", at);
   Mouse* second = f.mouse_at("grey", at + Vec3{0.05, 0, 0});
@@ -389,7 +394,7 @@ TEST(Traps, AfterTheLossTheyCatchForNoPoints) {
   Flow f;
   f.main->start_game();
   f.probe().stage().gs = GS::CARDS;
-  f.probe().upgrades().on_upgrade("trap");
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   Vec3 at = f.probe().upgrades().traps[0].node->position();
   lose(f);
   ASSERT_EQ(f.probe().stage().gs, GS::OVER);
@@ -444,7 +449,7 @@ TEST(Flow, MiceRemovedThisFrameAreNotCounted) {
   Flow f;
   f.main->start_game();
   f.probe().stage().gs = GS::CARDS;
-  f.probe().upgrades().on_upgrade("trap");
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   Vec3 at = f.probe().upgrades().traps[0].node->position();
   f.mouse_at("grey", at);
   f.mouse_at("grey", {3, 0, 0});

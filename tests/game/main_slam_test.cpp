@@ -60,7 +60,7 @@ TEST(Slams, CombosMultiplyAndUnlock) {
     b.slam({3, 0, 0});
     EXPECT_EQ(b.probe().run().score, c.score);
     EXPECT_EQ(b.probe().run().kills, c.greys);
-    EXPECT_EQ(b.probe().run().stats["combo_max"], c.greys >= 2 ? c.greys : 0);
+    EXPECT_EQ(b.probe().run().stats[game::Stat::COMBO_MAX], c.greys >= 2 ? c.greys : 0);
     if (c.found_pitch > 0) {
       EXPECT_TRUE(b.has_pitch("found", c.found_pitch));
     } else {
@@ -78,7 +78,7 @@ TEST(Slams, AKillAndAHelmetMakeNoCombo) {
   b.slam({3.05, 0, 0.05});
   EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_TRUE(helmeted->alive());
-  EXPECT_EQ(b.probe().run().stats["helmets"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HELMETS], 1);
   EXPECT_TRUE(b.game.has_ach("clang"));
   EXPECT_FALSE(b.game.has_ach("double"));
 }
@@ -96,12 +96,12 @@ TEST(Slams, MissesCountUntilSomethingIsTouched) {
 
   // A shockwave that only stuns is not a miss.
   b.run(0.5);
-  b.probe().run().upgrades["shock"] = 1;
+  b.probe().run().upgrades[game::Upgrade::SHOCK] = 1;
   Mouse* m = b.mouse_at("grey", {3.9, 0, 0});
   b.slam({3, 0, 0});
   EXPECT_EQ(m->state, Mouse::S::STUN);
   EXPECT_EQ(b.probe().slams().miss_streak, 0);
-  EXPECT_EQ(b.probe().run().stats["hits"], 0);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HITS], 0);
 }
 
 TEST(Slams, ASlamOnTheCheeseReachesTheMouseWhereTheRayMeetsThePlate) {
@@ -122,7 +122,7 @@ TEST(Slams, OutsidePlayTheySquashButScoreNothing) {
   EXPECT_FALSE(m->alive());
   EXPECT_EQ(b.probe().run().score, 0);
   EXPECT_EQ(b.probe().run().kills, 0);
-  EXPECT_EQ(b.probe().run().stats["hits"], 0);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HITS], 0);
   EXPECT_EQ(b.game.totals["kills"], 0);
   EXPECT_EQ(b.game.totals["china"], 0);
 }
@@ -152,7 +152,7 @@ TEST(Clicks, OnlyInPlayAndOnlyOnTheTable) {
     Board x;
     c.before(x);
     x.click_at(p);
-    EXPECT_EQ(x.probe().run().stats["slams"], 0) << c.what;
+    EXPECT_EQ(x.probe().run().stats[game::Stat::SLAMS], 0) << c.what;
     EXPECT_FALSE(x.probe().slams().queued) << c.what;
     EXPECT_FALSE(x.probe().stage().slipper->busy()) << c.what;
   }
@@ -168,18 +168,18 @@ TEST(Clicks, OnlyInPlayAndOnlyOnTheTable) {
 TEST(Clicks, ThreeClicksDuringOneSlamGiveOneSlamAtTheLast) {
   Board b;
   b.click_at({2, 0, 1});
-  EXPECT_EQ(b.probe().run().stats["slams"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
   b.step();
   b.click_at({-2, 0, 1});
   b.click_at({1, 0, -2.5});
   b.click_at({-1.5, 0, 2});
-  EXPECT_EQ(b.probe().run().stats["slams"], 1);
-  ASSERT_TRUE(b.run_until([&] { return b.probe().run().stats["slams"] == 2; }, 2.0));
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
+  ASSERT_TRUE(b.run_until([&] { return b.probe().run().stats[game::Stat::SLAMS] == 2; }, 2.0));
   ASSERT_TRUE(b.probe().slams().slam_pick);
   EXPECT_NEAR(b.probe().slams().slam_pick->pos.x, -1.5, 0.01);
   EXPECT_NEAR(b.probe().slams().slam_pick->pos.z, 2, 0.01);
   b.run(2.0);
-  EXPECT_EQ(b.probe().run().stats["slams"], 2);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 2);
 }
 
 // A click still waiting when the last mouse dies must not slam by itself in the next wave.
@@ -195,7 +195,7 @@ TEST(Clicks, AClickWaitingAtTheClearIsForgotten) {
   EXPECT_FALSE(b.probe().slams().queued);
   b.probe().upgrades().on_upgrade(b.probe().upgrades().options().at(0).id);
   b.run(1.0);
-  EXPECT_EQ(b.probe().run().stats["slams"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
 }
 
 TEST(Clicks, TheCooldownFollowsTheQuickLevel) {
@@ -205,7 +205,7 @@ TEST(Clicks, TheCooldownFollowsTheQuickLevel) {
   } cases[] = {{0, 0.36}, {1, 0.288}, {2, 0.2304}, {3, 0.18432}, {4, 0.147456}};
   for (const Case& c : cases) {
     Board b;
-    b.probe().run().upgrades["quick"] = c.level;
+    b.probe().run().upgrades[game::Upgrade::QUICK] = c.level;
     b.click_at({2, 0, 1});
     EXPECT_NEAR(b.probe().slams().cooldown, c.cooldown, 1e-12);
   }

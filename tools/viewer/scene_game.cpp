@@ -102,10 +102,10 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // The mousetrap card when offered, else the first.
   std::vector<eng::Button*> cards = m.hud()->card_buttons();
   if (!cards.empty()) cards[0]->pressed.emit();
-  if (probe.stage().gs == GS::CARDS) probe.upgrades().on_upgrade("trap");
+  if (probe.stage().gs == GS::CARDS) probe.upgrades().on_upgrade(game::Upgrade::TRAP);
   if (probe.upgrades().traps.empty()) {
     probe.stage().gs = GS::CARDS;
-    probe.upgrades().on_upgrade("trap");
+    probe.upgrades().on_upgrade(game::Upgrade::TRAP);
   }
   co_await wait_playing(ctx, 6.0, true);
   co_await viewer::snap(ctx, "wave_with_trap");
