@@ -232,13 +232,13 @@ void Main::clear_board() {
 }
 
 void Main::demo(double dt) {
-  static const char* const DEMO_KINDS[] = {"grey", "grey", "runner", "helmet", "rat"};
+  static const Kind DEMO_KINDS[] = {Kind::GREY, Kind::GREY, Kind::RUNNER, Kind::HELMET, Kind::RAT};
   demo_t_ -= dt;
   demo_slam_t_ -= dt;
   std::vector<Mouse*> mice = stage_.alive_mice();
   if (demo_t_ <= 0 && mice.size() < 5) {
     demo_t_ = stage_.rng.randf_range(0.8, 1.8);
-    const char* kind = DEMO_KINDS[stage_.rng.randi_range(0, 4)];
+    Kind kind = DEMO_KINDS[stage_.rng.randi_range(0, 4)];
     waves_.spawn(kind, stage_.rng.randf() * eng::TAU);
   }
   Mouse* target = nullptr;

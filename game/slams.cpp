@@ -91,11 +91,11 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   }
   if (s.game().flag("dbg3")) print_impact(pos, on, hit_list.size());
 
-  std::vector<std::string> results;
+  std::vector<Hit> results;
   int64_t n_kills = 0;
   for (Mouse* m : hit_list) {
     results.push_back(m->hit(pos));
-    if (results.back() == "kill") ++n_kills;
+    if (results.back() == Hit::KILL) ++n_kills;
   }
   if (!hit_list.empty()) {
     s.play_var("squish", -2, 0.1);
@@ -115,12 +115,12 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   int64_t mult = std::max<int64_t>(n_kills, 1);
   for (size_t i = 0; i < hit_list.size(); ++i) {
     Mouse& m = *hit_list[i];
-    if (results[i] == "kill") {
+    if (results[i] == Hit::KILL) {
       int64_t points = int64_t(m.k ? m.k->score : 0) * mult;
       run.score += points;
       count_kill(m);
       s.fx->float_text(m.position(), fill("+%d", {points}), {1, 0.95, 0.6}, 56);
-    } else if (results[i] == "helmet") {
+    } else if (results[i] == Hit::HELMET) {
       s.play("clang", -4);
       ++run.stats[Stat::HELMETS];
       s.game().add_total(Total::HELMETS);
@@ -144,7 +144,7 @@ void Slams::count_kill(Mouse& m) {
   ++run.kills;
   ++run.stats[Stat::KILLS];
   s.game().add_total(Total::KILLS);
-  if (m.kind == "king") s.game().add_total(Total::KINGS);
+  if (m.kind == Kind::KING) s.game().add_total(Total::KINGS);
 }
 
 void Slams::score_changed() {

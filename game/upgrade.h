@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/io/json.h"
+#include "game/mouse_kinds.h"
 
 namespace game {
 
@@ -35,7 +36,7 @@ int64_t upgrade_limit(Upgrade u);
 // One scheduled mouse of a wave: its kind, where around the table it comes in, and the delay
 // after it before the next may come out.
 struct SpawnEntry {
-  std::string kind;
+  Kind kind = Kind::GREY;
   double angle = 0;
   double gap = 0;
 };

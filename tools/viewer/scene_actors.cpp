@@ -230,8 +230,8 @@ double room_around(const Mouse& m) {
 
 // A running mouse of one of the kinds (the first kind found first) between the cheese and the
 // rim with the most room around it, or null.
-Mouse* find_runner(std::initializer_list<const char*> kinds) {
-  for (const char* kind : kinds) {
+Mouse* find_runner(std::initializer_list<game::Kind> kinds) {
+  for (game::Kind kind : kinds) {
     Mouse* best = nullptr;
     double most_room = -1e9;
     for (Mouse* m : g_stage->alive_mice()) {
@@ -258,8 +258,10 @@ eng::Task script(viewer::ViewerContext& ctx) {
   ActorsStage* st = g_stage;
   if (!st) co_return;
   // A first wave: every kind, from around the rim.
-  const char* kinds[] = {"grey",   "runner", "helmet", "rat", "grey", "king",
-                         "runner", "grey",   "helmet", "rat", "grey", "runner"};
+  const game::Kind kinds[] = {game::Kind::GREY,   game::Kind::RUNNER, game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::KING,
+                              game::Kind::RUNNER, game::Kind::GREY,   game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::RUNNER};
   for (int i = 0; i < 12; ++i) {
     st->waves().spawn(kinds[i], -1.1 + i * 0.52);
     if (i == 5) ctx.shot("hop_in");
@@ -271,13 +273,13 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // A running mouse up close: legs mid-stride, tail out behind.
   st->auto_slam = false;
   co_await eng::wait_seconds(0.1);
-  if (Mouse* m = find_runner({"grey", "runner"})) {
+  if (Mouse* m = find_runner({game::Kind::GREY, game::Kind::RUNNER})) {
     close_up_on(ctx, *m, 1.1);
     co_await snap(ctx, "run_closeup");
   }
 
   // The slipper over a rat: its disc, then its squash on landing, the rat squashed under it.
-  if (Mouse* rat = find_runner({"rat", "grey", "runner"})) {
+  if (Mouse* rat = find_runner({game::Kind::RAT, game::Kind::GREY, game::Kind::RUNNER})) {
     Vec3 p = rat->position();
     st->stage().slipper->set_aim(p, "table");
     Vec3 eye =
@@ -291,7 +293,7 @@ eng::Task script(viewer::ViewerContext& ctx) {
   }
 
   // A helmet knocked off.
-  Mouse* hm = find_runner({"helmet"});
+  Mouse* hm = find_runner({game::Kind::HELMET});
   if (hm && !hm->has_helmet) hm = nullptr;
   if (hm) {
     // Far enough back to see the helmet fly.
@@ -307,7 +309,8 @@ eng::Task script(viewer::ViewerContext& ctx) {
 
   // More mice on their way in while the first ones eat.
   for (int i = 0; i < 10; ++i) {
-    st->waves().spawn(i % 3 == 0 ? "rat" : "grey", st->stage().rng.randf_range(0, eng::TAU));
+    st->waves().spawn(i % 3 == 0 ? game::Kind::RAT : game::Kind::GREY,
+                      st->stage().rng.randf_range(0, eng::TAU));
     co_await eng::wait_seconds(0.25);
   }
   co_await eng::wait_seconds(1.5);
