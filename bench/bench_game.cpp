@@ -109,7 +109,7 @@ void BM_FiveKillSlam(benchmark::State& state) {
       m->set_position({3 + 0.3 * std::cos(a), 0, 0.3 * std::sin(a)});
     }
     state.ResumeTiming();
-    s.probe().slams().on_impact({3, 0, 0}, "table");
+    s.probe().slams().on_impact({3, 0, 0}, game::Surface::TABLE);
     state.PauseTiming();
     for (int k = 0; k < 50; ++k) s.tree.step(DT);  // the dead mice leave
     state.ResumeTiming();

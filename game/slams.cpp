@@ -48,29 +48,29 @@ bool Slams::under(const Mouse& m, const std::vector<eng::Vec3>& refs, double rea
   return d < reach;
 }
 
-void Slams::print_impact(eng::Vec3 pos, const std::string& on, size_t hits) const {
+void Slams::print_impact(eng::Vec3 pos, Surface on, size_t hits) const {
   double nearest = 99;
   for (Mouse* m : s.alive_mice()) nearest = std::min(nearest, plane_distance(m->position(), pos));
   std::fprintf(s.dbg_out, "AUTOTEST impact (%.2f, %.2f, %.2f) on=%s nearest=%.2f hits=%d\n", pos.x,
-               pos.y, pos.z, on.c_str(), nearest, int(hits));
+               pos.y, pos.z, surface_name(on), nearest, int(hits));
   std::fflush(s.dbg_out);
 }
 
-void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
+void Slams::on_impact(eng::Vec3 pos, Surface on) {
   RunState& run = s.run;
   const double radius = s.slipper->radius;
   s.world->add_shake(0.14);
   s.fx->dust_ring(pos, radius);
   s.fx->impact_flash(pos, radius);
   if (s.gs == GS::PLAY) {
-    if (on == "prop") s.game().add_total(Total::CHINA);
-    if (on == "cheese") s.game().add_total(Total::CHEESE_SLAPS);
+    if (on == Surface::PROP) s.game().add_total(Total::CHINA);
+    if (on == Surface::CHEESE) s.game().add_total(Total::CHEESE_SLAPS);
   }
-  if (on == "plate") {
+  if (on == Surface::PLATE) {
     s.play(s.rng.randi_range(0, 1) ? "plate_1" : "plate_0", -4, s.rng.randf_range(0.9, 1.05));
-  } else if (on == "prop") {
+  } else if (on == Surface::PROP) {
     s.play(s.rng.randi_range(0, 1) ? "plate_1" : "plate_0", -2, s.rng.randf_range(0.7, 0.85));
-  } else if (on == "cheese") {
+  } else if (on == Surface::CHEESE) {
     s.play("soft", -2, 0.8);
     s.fx->crumb_burst(pos + eng::Vec3{0, 0.03, 0}, 6);
   } else if (s.services.sfx) {
@@ -79,7 +79,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   int64_t shock_level = run.upgrades[Upgrade::SHOCK];
   double shock = shock_level > 0 ? radius * (1.8 + 0.45 * double(shock_level)) : 0.0;
   std::vector<eng::Vec3> refs = {pos, pos};
-  if (on == "cheese" || on == "prop") refs[0] = slam_pick ? slam_pick->ground : pos;
+  if (on == Surface::CHEESE || on == Surface::PROP) refs[0] = slam_pick ? slam_pick->ground : pos;
   slam_pick.reset();
 
   std::vector<Mouse*> hit_list, stun_list;

@@ -23,8 +23,8 @@ struct Board : Flow {
     probe().waves().spawn_t = 1e9;
   }
   // Slams at p on the given surface and waits for the landing.
-  void slam(Vec3 p, const std::string& on = "table", Vec3 ground = {}) {
-    Vec3 g = on == "cheese" || on == "prop" ? ground : p;
+  void slam(Vec3 p, game::Surface on = game::Surface::TABLE, Vec3 ground = {}) {
+    Vec3 g = on == game::Surface::CHEESE || on == game::Surface::PROP ? ground : p;
     probe().slams().slam(game::PickResult{p, on, g});
     run(0.09);
   }
@@ -108,7 +108,7 @@ TEST(Slams, ASlamOnTheCheeseReachesTheMouseWhereTheRayMeetsThePlate) {
   Board b;
   Vec3 foot{0.6, 0.05, -1.75};
   Mouse* hidden = b.mouse_at(game::Kind::GREY, foot);
-  b.slam({0.2, 0.85, -0.6}, "cheese", foot);
+  b.slam({0.2, 0.85, -0.6}, game::Surface::CHEESE, foot);
   EXPECT_FALSE(hidden->alive());
   EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_EQ(b.game.totals["cheese_slaps"], 1);
@@ -118,7 +118,7 @@ TEST(Slams, OutsidePlayTheySquashButScoreNothing) {
   Board b;
   b.probe().stage().gs = GS::CARDS;
   Mouse* m = b.mouse_at(game::Kind::GREY, {3, 0, 0});
-  b.slam({3, 0, 0}, "prop", {3, 0, 0});
+  b.slam({3, 0, 0}, game::Surface::PROP, {3, 0, 0});
   EXPECT_FALSE(m->alive());
   EXPECT_EQ(b.probe().run().score, 0);
   EXPECT_EQ(b.probe().run().kills, 0);
