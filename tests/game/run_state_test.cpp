@@ -146,10 +146,13 @@ TEST_F(AchievementRules, LifetimeTotalsApplyTheirRulesAsTheyGrow) {
 }
 
 TEST(AchievementTable, RulesOfOneCounterRiseAndEventAchievementsHaveNone) {
-  for (size_t i = 0; i < std::size(ACH_RULES); ++i)
-    for (size_t j = i + 1; j < std::size(ACH_RULES); ++j)
-      if (ACH_RULES[i].counter == ACH_RULES[j].counter)
+  for (size_t i = 0; i < std::size(ACH_RULES); ++i) {
+    for (size_t j = i + 1; j < std::size(ACH_RULES); ++j) {
+      if (ACH_RULES[i].counter == ACH_RULES[j].counter) {
         EXPECT_LT(ACH_RULES[i].at, ACH_RULES[j].at) << ach_id(ACH_RULES[j].ach);
+      }
+    }
+  }
   // Those earned by an event have no rule; every other has one.
   for (size_t a = 0; a < ACHIEVEMENTS.size(); ++a) {
     bool ruled = false;
