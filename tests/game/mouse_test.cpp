@@ -81,6 +81,25 @@ TEST_F(MouseTest, HelmetHitThrowsTheHelmetOffAndStunsUnderStars) {
   EXPECT_NE(m->find("stars"), nullptr);
 }
 
+TEST_F(MouseTest, AMouseHandedNoHooksDropsItsHelmetAndDiesWithoutEffects) {
+  auto* m = mice->add<Mouse>();
+  m->setup(Kind::HELMET, world, 0.0, 1.0);  // no effects layer, no sound, nobody hears it eat
+  run(0.6);
+  ASSERT_NE(m->hat, nullptr);
+  eng::Node* helmet = m->hat->find("helmet");
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(m->hit(m->position()), Hit::HELMET);
+  EXPECT_TRUE(helmet->is_queued_for_removal()) << "nothing to tumble it away: it just goes";
+  EXPECT_EQ(m->find("stars"), nullptr);
+  run(0.6);
+  EXPECT_EQ(m->hit(m->position()), Hit::KILL);
+  eng::Handle<Mouse> gone(m);
+  run(0.7);
+  EXPECT_FALSE(gone) << "the mouse still removes itself";
+  EXPECT_EQ(fx->child_count(), 0u);
+  EXPECT_EQ(nibbles, 0);
+}
+
 TEST_F(MouseTest, ShockwaveStunLeavesTheHelmetAndHitPoints) {
   Mouse* m = spawn(game::Kind::HELMET);
   run(0.6);
