@@ -32,6 +32,8 @@ inline constexpr std::array<MouseKind, 5> KINDS{{
     {"king", "king", 3.4, 0.55, 12, 7.0, 250, 0.3, false, false, true},
 }};
 
+static_assert(KINDS.size() == size_t(Kind::KING) + 1, "one row for each Kind");
+
 constexpr const MouseKind& kind_of(Kind k) {
   return KINDS[size_t(k)];
 }

@@ -12,6 +12,8 @@ enum class Surface : uint8_t { TABLE, PLATE, PROP, CHEESE, OFF };
 inline constexpr std::array<const char*, 5> SURFACE_NAMES = {"table", "plate", "prop", "cheese",
                                                              "off"};
 
+static_assert(SURFACE_NAMES.size() == size_t(Surface::OFF) + 1, "one name for each Surface");
+
 constexpr const char* surface_name(Surface s) {
   return SURFACE_NAMES[size_t(s)];
 }

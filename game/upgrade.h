@@ -16,6 +16,7 @@ enum class Upgrade : uint8_t { BIG, QUICK, FRESH, TRAP, SHOCK };
 
 // Their stored ids (the saved run's keys, and the stem of their texts' keys), indexed by Upgrade.
 inline constexpr std::array<const char*, 5> UPGRADES = {"big", "quick", "fresh", "trap", "shock"};
+static_assert(UPGRADES.size() == size_t(Upgrade::SHOCK) + 1, "one id for each Upgrade");
 
 constexpr const char* upgrade_id(Upgrade u) {
   return UPGRADES[size_t(u)];
