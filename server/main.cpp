@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const bool tls = !opt.http.cert_file.empty() || !opt.http.key_file.empty();
+  if (!tls && !srv::is_loopback(opt.http.listen)) {
+    std::fprintf(stderr, "tarvoline-server: without --cert the service listens on loopback only\n");
+    return 2;
+  }
+
   // The signals are taken by a thread of their own; every other thread has them blocked.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);

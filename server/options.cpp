@@ -38,7 +38,9 @@ const std::vector<Option>& options() {
   static const std::vector<Option> list = {
       {"db", "PATH  the SQLite database file (made when missing)",
        [](const std::string& v, S& o) { return !v.empty() && (o.db = v, true); }},
-      {"port", "N  the port; 0 picks a free one and prints it",
+      {"port",
+       "N  the port (8787); 0 picks a free one. The port taken is printed as \"listening on "
+       "ADDR:PORT\"",
        [](const std::string& v, S& o) { return whole(v, o.http.port, 0, 65535); }},
       {"listen", "ADDR  the address to listen on (loopback only without --cert)",
        [](const std::string& v, S& o) { return !v.empty() && (o.http.listen = v, true); }},

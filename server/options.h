@@ -8,7 +8,10 @@
 
 namespace srv {
 
+inline constexpr int DEFAULT_PORT = 8787;
+
 struct ServerOptions {
+  ServerOptions() { http.port = DEFAULT_PORT; }
   std::string db = "tarvoline-scores.db";
   HttpOptions http;
   ServiceOptions service;
