@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cstdio>
@@ -100,6 +101,12 @@ bool HttpServer::bind(std::string& error) {
   server_->set_keep_alive_timeout(opt_.keep_alive_s);
   server_->set_keep_alive_max_count(static_cast<size_t>(opt_.keep_alive_max));
   server_->set_tcp_nodelay(true);
+  // The listening socket is the one made last before bind; its queue of new connections is
+  // widened below (the library's own is five, too few for a burst of players).
+  server_->set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listen_socket_ = sock;
+  });
   route();
   if (opt_.port == 0) {
     port_ = server_->bind_to_any_port(opt_.listen);
@@ -110,6 +117,7 @@ bool HttpServer::bind(std::string& error) {
     error = "cannot listen on " + opt_.listen + ":" + std::to_string(opt_.port);
     return false;
   }
+  if (listen_socket_ >= 0) ::listen(listen_socket_, opt_.listen_backlog);
   return true;
 }
 

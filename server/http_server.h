@@ -28,6 +28,7 @@ struct HttpOptions {
   size_t max_waiting = 512;  // connections waiting for a worker; beyond, 503
   int read_timeout_s = 5, write_timeout_s = 5;
   int keep_alive_s = 5, keep_alive_max = 100;
+  int listen_backlog = 1024;  // new connections the system holds before the service takes them
 };
 
 using LogSink = std::function<void(const std::string& line)>;
@@ -60,6 +61,7 @@ class HttpServer {
   std::unique_ptr<httplib::Server> server_;
   std::atomic<size_t> waiting_{0};
   int port_ = 0;
+  int listen_socket_ = -1;
 };
 
 }  // namespace srv

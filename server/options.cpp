@@ -62,6 +62,8 @@ const std::vector<Option>& options() {
        [](const std::string& v, S& o) { return whole(v, o.http.read_timeout_s, 1, 600); }},
       {"keep-alive", "S  seconds an idle connection is kept",
        [](const std::string& v, S& o) { return whole(v, o.http.keep_alive_s, 0, 600); }},
+      {"keep-alive-requests", "N  requests on one connection before it is closed",
+       [](const std::string& v, S& o) { return whole(v, o.http.keep_alive_max, 1, 1000000); }},
       {"max-list", "N  most ids in a list",
        [](const std::string& v, S& o) {
          return whole<size_t>(v, o.service.requests.max_list, 1, 10000);

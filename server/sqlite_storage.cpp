@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <unordered_map>
 
@@ -164,7 +165,26 @@ class SqliteStorage::Reader {
 };
 
 SqliteStorage::SqliteStorage(std::string path) : path_(std::move(path)) {}
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(checkpoint_mutex_);
+    closing_ = true;
+  }
+  checkpoint_wake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteStorage::checkpoint_loop(std::unique_ptr<Connection> c) {
+  std::unique_lock lock(checkpoint_mutex_);
+  while (
+      !checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return closing_; })) {
+    lock.unlock();
+    // Passive: copies what no reader still needs, and never holds up the writer.
+    Stmt s(c->prepare("PRAGMA wal_checkpoint(PASSIVE)"));
+    if (s) s.step();
+    lock.lock();
+  }
+}
 
 std::unique_ptr<SqliteStorage::Connection> SqliteStorage::connect(std::string& error) {
   auto c = std::make_unique<Connection>();
@@ -221,6 +241,12 @@ bool SqliteStorage::open(std::string& error) {
       return false;
     }
   }
+  // Commits leave the WAL to the checkpoint thread.
+  auto cp = connect(error);
+  if (!cp || !writer_->exec("PRAGMA wal_autocheckpoint=0")) return false;
+  if (!checkpointer_.joinable())
+    checkpointer_ =
+        std::thread([this, c = std::move(cp)]() mutable { checkpoint_loop(std::move(c)); });
   return true;
 }
 

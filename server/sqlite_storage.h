@@ -2,10 +2,13 @@
 // The embedded store: one SQLite 3 database file in WAL mode with synchronous=FULL on every
 // connection, so a commit is on disk when commit_scores returns. One connection writes (its
 // calls are serialised); reads take a connection of their own from a small pool, so they never
-// wait for a commit. Prepared statements only.
+// wait for a commit. The WAL is copied back into the database by a thread of its own, so no
+// commit waits for that either. Prepared statements only.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/storage.h"
@@ -47,12 +50,17 @@ class SqliteStorage final : public Storage {
   std::unique_ptr<Connection> connect(std::string& error);
   std::unique_ptr<Connection> take_reader();
   void give_back(std::unique_ptr<Connection> c);
+  void checkpoint_loop(std::unique_ptr<Connection> c);
 
   std::string path_;
   std::mutex write_mutex_;
   std::unique_ptr<Connection> writer_;
   std::mutex pool_mutex_;
   std::vector<std::unique_ptr<Connection>> readers_;
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wake_;
+  bool closing_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace srv

@@ -4,6 +4,7 @@
 // process id.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ class ServerProcess {
  public:
   ~ServerProcess() { kill_now(); }
 
+  // The processors the program may run on (all when empty), for measured runs.
+  std::vector<int> cpus;
+
   // Starts the program and waits (up to 10 s) for its port. False when it did not come up.
   bool start(const std::vector<std::string>& options, std::string& error) {
     int out[2];
@@ -30,6 +34,12 @@ class ServerProcess {
     args.insert(args.end(), options.begin(), options.end());
     pid_ = fork();
     if (pid_ == 0) {
+      if (!cpus.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : cpus) CPU_SET(c, &set);
+        sched_setaffinity(0, sizeof set, &set);
+      }
       dup2(out[1], STDOUT_FILENO);
       const int null = open("/dev/null", O_WRONLY);
       if (null >= 0 && !std::getenv("TARVOLINE_SOAK_VERBOSE")) dup2(null, STDERR_FILENO);
