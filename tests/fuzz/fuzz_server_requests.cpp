@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3: {
       srv::AchRequest q;
-      if (srv::read_ach(body, lim, q, detail)) FUZZ_CHECK(q.ids.size() <= lim.max_list, "ids bounded");
+      if (srv::read_ach(body, lim, q, detail))
+        FUZZ_CHECK(q.ids.size() <= lim.max_list, "ids bounded");
       break;
     }
     case 4: {
