@@ -430,9 +430,9 @@ TEST_P(Conformance, NoKeyInTheLogOrTheStore) {
     h.post("/ach", {{"key", keys[i]}, {"ids", {"king"}}});
   }
   h.post("/score", entry("an-unknown-key-that-is-long", 1));
+  h.stop();  // every log line written, everything on disk
   const std::vector<std::string> log = h.log();
   ASSERT_FALSE(log.empty());
-  h.stop();  // everything on disk
   const std::string bytes = h.backend().stored_bytes(h.dir());
   ASSERT_FALSE(bytes.empty());
   for (const std::string& k : keys) {
@@ -456,13 +456,17 @@ TEST_P(Conformance, HealthAndMetrics) {
   h.post("/score", entry(key, 10, entry_id(1)));
   h.post("/score", entry("unknown-key", 10));
   httplib::Client c("127.0.0.1", h.port());
+  // A request is counted as its log line is written, just after its answer has gone.
+  const std::string scores = "tarvoline_requests_total{path=\"/score\",status=\"200\"} 2";
   auto res = c.Get("/metrics");
+  for (int i = 0; i < 100 && res && res->body.find(scores) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res = c.Get("/metrics");
+  }
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_NE(res->get_header_value("Content-Type").find("text/plain"), std::string::npos);
-  EXPECT_NE(res->body.find("tarvoline_requests_total{path=\"/score\",status=\"200\"} 2"),
-            std::string::npos)
-      << res->body;
+  EXPECT_NE(res->body.find(scores), std::string::npos) << res->body;
   EXPECT_NE(res->body.find("tarvoline_refusals_total{reason=\"unknown_key\"} 1"),
             std::string::npos);
   EXPECT_NE(res->body.find("tarvoline_commit_seconds_count 1"), std::string::npos);
