@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "harness.h"
 
@@ -358,6 +360,12 @@ TEST_P(Conformance, LimitsAnswerWithoutHarm) {
   json many = {{"key", key}, {"ids", json::array()}};
   for (int i = 0; i < 41; ++i) many["ids"].push_back("first_squash");
   EXPECT_EQ(error_of(h.post("/ach", many)), "bad_request");
+  httplib::Client c("127.0.0.1", h.port());
+  httplib::Headers headers;
+  for (int i = 0; i < 80; ++i) headers.emplace("X-Pad-" + std::to_string(i), "1");
+  auto crowded = c.Get("/health", headers);
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(crowded->status, 431);
   // The service still answers.
   EXPECT_TRUE(ok(h.get("/health")));
 }
@@ -470,6 +478,13 @@ TEST_P(Conformance, HealthAndMetrics) {
   EXPECT_NE(res->body.find("tarvoline_refusals_total{reason=\"unknown_key\"} 1"),
             std::string::npos);
   EXPECT_NE(res->body.find("tarvoline_commit_seconds_count 1"), std::string::npos);
+  EXPECT_NE(res->body.find("\ntarvoline_write_queue 0\n"), std::string::npos);
+  // Every line is a comment or one sample: a name, its labels, a value.
+  const std::regex sample(R"(^[a-z_]+(\{[a-z_]+="[^"]*"(,[a-z_]+="[^"]*")*\})? [0-9.e+-]+$)");
+  std::istringstream lines(res->body);
+  std::string line;
+  while (std::getline(lines, line))
+    if (line.rfind("# ", 0) != 0) EXPECT_TRUE(std::regex_match(line, sample)) << line;
 }
 
 }  // namespace
