@@ -483,8 +483,11 @@ TEST_P(Conformance, HealthAndMetrics) {
   const std::regex sample(R"(^[a-z_]+(\{[a-z_]+="[^"]*"(,[a-z_]+="[^"]*")*\})? [0-9.e+-]+$)");
   std::istringstream lines(res->body);
   std::string line;
-  while (std::getline(lines, line))
-    if (line.rfind("# ", 0) != 0) EXPECT_TRUE(std::regex_match(line, sample)) << line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("# ", 0) != 0) {
+      EXPECT_TRUE(std::regex_match(line, sample)) << line;
+    }
+  }
 }
 
 }  // namespace
