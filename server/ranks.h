@@ -52,6 +52,9 @@ class RankIndex {
   virtual int64_t total(const std::string& board) = 0;
   // Forgets every board not named in keep (the day and week that are over).
   virtual void retain(const std::vector<std::string>& keep) = 0;
+  // Whether the service must fill the index from the stored entries at start. An index kept in
+  // this process's memory always must; one shared between processes may already hold them.
+  virtual bool needs_rebuild() { return true; }
 };
 
 }  // namespace srv

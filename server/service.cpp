@@ -63,7 +63,7 @@ Service::~Service() {
 }
 
 bool Service::start(std::string& error) {
-  if (!rebuild_ranks(error)) return false;
+  if (ranks_.needs_rebuild() && !rebuild_ranks(error)) return false;
   writer_.start();
   return true;
 }
