@@ -128,14 +128,16 @@ TEST(Writer, ASlowCommitAnswers503AndTheEntryLandsOnce) {
   // The first entry waits at the gate past its time: 503, though it will be stored.
   const Answer slow = h.post("/score", entry(key, 300, "entry-0000000000000002"));
   EXPECT_EQ(slow.status, 503);
+  for (int i = 0; i < 1000 && gated->commits_waiting() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(gated->commits_waiting(), 1);
   // One more fits in the queue; a third finds it full and is told to come back at once.
   auto second = std::async(std::launch::async, [&] {
     httplib::Client c("127.0.0.1", h.port());
     return c.Post("/score", entry(key, 400, "entry-0000000000000003").dump(), "application/json");
   });
-  for (int i = 0;
-       i < 200 && h.service().metrics().text().find("tarvoline_write_queue 1") == std::string::npos;
+  for (int i = 0; i < 1000 &&
+                  h.service().metrics().text().find("tarvoline_write_queue 1") == std::string::npos;
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const Answer full = h.post("/score", entry(key, 500, "entry-0000000000000004"));
@@ -143,7 +145,7 @@ TEST(Writer, ASlowCommitAnswers503AndTheEntryLandsOnce) {
   EXPECT_EQ(full.body.value("detail", ""), "queue_full");
   gated->open_gate();
   second.wait();  // answered 200, or 503 if its own wait ran out first
-  for (int i = 0; i < 400 && stored(h.storage()) < 2; ++i)
+  for (int i = 0; i < 1000 && stored(h.storage()) < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // The client's retry of the first finds it stored: ranks, and no second copy.
   const Answer retry = h.post("/score", entry(key, 300, "entry-0000000000000002"));
