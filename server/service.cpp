@@ -74,10 +74,16 @@ void Service::stop() {
 
 bool Service::rebuild_ranks(std::string& error) {
   const int64_t now = clock_.now_ms();
-  const std::string day = day_period(now).board, week = week_period(now).board;
-  const bool ok = storage_.scan_scores(all_period().from_ms, all_period().to_ms,
-                                       [&](const ScoreRecord& r) { offer_to_boards(ranks_, r); });
-  ranks_.retain({"all", day, week});
+  const Period day = day_period(now), week = week_period(now);
+  // Every entry counts on the all-time board; only this day's and this week's on theirs.
+  const bool ok =
+      storage_.scan_scores(all_period().from_ms, all_period().to_ms, [&](const ScoreRecord& r) {
+        const RankEntry e{r.player_id, r.score, r.wave, r.at_ms};
+        ranks_.offer("all", e);
+        if (r.at_ms >= week.from_ms && r.at_ms < week.to_ms) ranks_.offer(week.board, e);
+        if (r.at_ms >= day.from_ms && r.at_ms < day.to_ms) ranks_.offer(day.board, e);
+      });
+  ranks_.retain({"all", day.board, week.board});
   if (!ok) error = "the stored scores could not be read";
   return ok;
 }

@@ -23,7 +23,8 @@ class ServerProcess {
   // The processors the program may run on (all when empty), for measured runs.
   std::vector<int> cpus;
 
-  // Starts the program and waits (up to 10 s) for its port. False when it did not come up.
+  // Starts the program and waits (up to 60 s: a large board is rebuilt first) for its port. False
+  // when it did not come up.
   bool start(const std::vector<std::string>& options, std::string& error) {
     int out[2];
     if (pipe(out) != 0) {
@@ -57,7 +58,7 @@ class ServerProcess {
       return false;
     }
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
