@@ -129,6 +129,9 @@ Reply Service::hello(const Request& r) {
       json a = storage_.achievements_of(p->id);
       return ok_reply({{"key", q.key}, {"name", p->name}, {"ach", a}});
     }
+    // Not found, or the store did not answer: a store in trouble must not hand out a new
+    // identity to a player it already knows.
+    if (!storage_.healthy()) return busy("storage", 5);
   }
   // An empty or unknown key: a new player, with a key of ours.
   int wait = 0;
@@ -185,7 +188,11 @@ Reply Service::score(const Request& r) {
     return {429, dump(json{{"ok", false}, {"error", "rate_limited"}}), wait};
   }
   const auto p = key_well_formed(q.key) ? storage_.player_by_key_hash(hash) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) {
+    // A refusal drops the entry on the client: only when the store really has no such key.
+    if (key_well_formed(q.key) && !storage_.healthy()) return busy("storage", 5);
+    return refuse("unknown_key", "no player has this key");
+  }
   if (!plausible(q, detail)) return refuse("implausible", detail);
 
   // The achievements held ride along with every entry; store the ones not yet known.
