@@ -33,21 +33,21 @@ class ServerProcess {
     }
     std::vector<std::string> args = {TARVOLINE_SERVER_BIN, "--port=0", "--listen=127.0.0.1"};
     args.insert(args.end(), options.begin(), options.end());
+    // Everything the child needs is made before the fork: it only calls the system from then on.
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cpus) CPU_SET(c, &set);
+    const bool quiet = !std::getenv("TARVOLINE_SOAK_VERBOSE");
     pid_ = fork();
     if (pid_ == 0) {
-      if (!cpus.empty()) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int c : cpus) CPU_SET(c, &set);
-        sched_setaffinity(0, sizeof set, &set);
-      }
+      if (!cpus.empty()) sched_setaffinity(0, sizeof set, &set);
       dup2(out[1], STDOUT_FILENO);
       const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0 && !std::getenv("TARVOLINE_SOAK_VERBOSE")) dup2(null, STDERR_FILENO);
+      if (null >= 0 && quiet) dup2(null, STDERR_FILENO);
       close(out[0]);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       execv(argv[0], argv.data());
       _exit(127);
     }
