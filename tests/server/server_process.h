@@ -27,7 +27,7 @@ class ServerProcess {
   // when it did not come up.
   bool start(const std::vector<std::string>& options, std::string& error) {
     int out[2];
-    if (pipe(out) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
       error = "pipe";
       return false;
     }
