@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/busiest_wave.h"
+#include "bench/reference_passes.h"
 #include "engine/app/app.h"
 #include "engine/core/rng.h"
 #include "engine/gfx/camera.h"
@@ -220,8 +221,9 @@ int main(int argc, char** argv) {
               vp.content_scale, frames);
   std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   auto present = [&] { app.frame(0); };
-  Figures clear = measure(app, frames, [&] { r.render_clear(vp); });
-  Figures fill = measure(app, frames, [&] { r.render_fill_reference(vp); });
+  bench::ReferencePasses reference;
+  Figures clear = measure(app, frames, [&] { reference.clear(vp); });
+  Figures fill = measure(app, frames, [&] { reference.fill(vp); });
   Figures busy = measure(app, frames, [&] { r.render(*kitchen, vp, 1.0); });
   Figures whole = measure(app, frames, present);
   r.set_timing(true);

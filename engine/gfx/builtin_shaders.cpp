@@ -22,14 +22,14 @@ layout(std140) uniform Frame {
 )";
 
 const char* const LIT_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
+layout(location = ATTR_POSITION) in vec3 a_position;
+layout(location = ATTR_NORMAL) in vec3 a_normal;
+layout(location = ATTR_COLOR) in vec4 a_color;
+layout(location = ATTR_UV) in vec2 a_uv;
+layout(location = ATTR_MODEL0) in vec4 a_model0;
+layout(location = ATTR_MODEL1) in vec4 a_model1;
+layout(location = ATTR_MODEL2) in vec4 a_model2;
+layout(location = ATTR_MODEL3) in vec4 a_model3;
 uniform float u_grow;
 out vec3 v_world_pos;
 out vec3 v_normal;
@@ -222,11 +222,11 @@ void surface(inout SurfaceData s) {
 )";
 
 const char* const SHADOW_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
+layout(location = ATTR_POSITION) in vec3 a_position;
+layout(location = ATTR_MODEL0) in vec4 a_model0;
+layout(location = ATTR_MODEL1) in vec4 a_model1;
+layout(location = ATTR_MODEL2) in vec4 a_model2;
+layout(location = ATTR_MODEL3) in vec4 a_model3;
 uniform mat4 u_light_view_proj;
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -424,8 +424,8 @@ void main() { o_color = overlay(v_uv); }
 )";
 
 const char* const LABEL_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
+layout(location = ATTR_LABEL_POSITION) in vec3 a_position;
+layout(location = ATTR_LABEL_UV) in vec2 a_uv;
 uniform mat4 u_label_view_proj;
 out vec2 v_uv;
 void main() {
@@ -448,19 +448,6 @@ void main() {
   if (a <= 0.002) discard;
   o_color = vec4(u_color.rgb, u_color.a * a);
 }
-)";
-
-const char* const COPY_FRAGMENT = R"(
-in vec2 v_uv;
-layout(location = 0) out vec4 o_color;
-uniform sampler2D u_source;
-void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
-)";
-
-const char* const CLEAR_FRAGMENT = R"(
-layout(location = 0) out vec4 o_color;
-uniform vec4 u_color;
-void main() { o_color = u_color; }
 )";
 
 }  // namespace eng::shaders

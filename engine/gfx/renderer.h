@@ -1,9 +1,10 @@
 #pragma once
-// Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: shadow
-// map of the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back
-// to front, into an HDR target; then glow at reduced resolution and one final pass for edge
-// smoothing, tone mapping, colour adjustment, the full-window overlays and output encoding. Needs a
-// current GL context for everything but construction.
+// Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: the
+// tree becomes a render list (render_list.h), then the passes of passes.h draw it: shadow map of
+// the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back to
+// front, into an HDR target; then glow at reduced resolution and one final pass for edge
+// smoothing, tone mapping, colour adjustment, the full-window overlays and output encoding. Needs
+// a current GL context for everything but construction.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,17 +42,15 @@ class Renderer {
   // Draws the 3D view of the tree (and its overlays) into the currently bound framebuffer 0 at
   // vp's framebuffer size. `time` drives animated shaders.
   void render(Node& root, const Viewport& vp, double time);
-  // Only clears the window (the benchmark's baseline).
-  void render_clear(const Viewport& vp);
-  // One full-window pass sampling a window-sized texture once per pixel: the fill-rate unit the
-  // benchmark compares whole frames with.
-  void render_fill_reference(const Viewport& vp);
   const RenderStats& stats() const;
 
   // The pixels of the last frame drawn to the window (RGBA8, rows top to bottom).
   bool read_pixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
   // Writes the last frame as a PNG file; false when it could not be written.
   bool capture_png(const std::string& path) const;
+  // The HDR scene target of the last frame before the post chain (linear RGBA floats, rows
+  // bottom to top); false when no scene was drawn.
+  bool read_scene_hdr(int& width, int& height, std::vector<float>& rgba) const;
 
   // Multisampling of the scene target. Default 1: no multisampling, the final pass smooths
   // edges instead (far cheaper under software GL).
@@ -68,11 +67,5 @@ class Renderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Compiles one shader source in the given dialect (for tests): empty string when it compiled,
-// else the compiler's log. Needs a current GL context.
-enum class GlslDialect { DESKTOP_330, ES_300 };
-std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
-                                  GlslDialect dialect);
 
 }  // namespace eng

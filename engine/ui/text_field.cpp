@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/ui_layer.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
 namespace eng {
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/gfx/builtin_shaders.h"
+#include "engine/gfx/shader_cache.h"
+#include "engine/gl/gl_program.h"
 #include "gfx_scene.h"
 
 namespace eng::test {
@@ -15,13 +17,12 @@ struct Program {
 };
 
 std::string lit_vertex() {
-  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+  return lit_vertex_source();
 }
 
 // The lit template around a surface function, with the depth-only variant the shadow pass uses.
 std::string lit_fragment(const std::string& surface, bool depth_only) {
-  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + shaders::FRAME_BLOCK +
-         shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+  return lit_fragment_source(surface, depth_only);
 }
 
 std::vector<Program> engine_programs() {
@@ -37,8 +38,6 @@ std::vector<Program> engine_programs() {
       {"glow up", full, GLOW_UP_FRAGMENT},
       {"final", full, FINAL_FRAGMENT},
       {"label", LABEL_VERTEX, LABEL_FRAGMENT},
-      {"copy", full, COPY_FRAGMENT},
-      {"clear", full, CLEAR_FRAGMENT},
   };
 }
 
@@ -59,9 +58,7 @@ std::vector<Program> game_programs() {
       out.push_back({name, lit_vertex(), lit_fragment(src, false)});
       out.push_back({name + " (depth)", lit_vertex(), lit_fragment(src, true)});
     } else if (src.find("vec4 overlay(") != std::string::npos) {
-      std::string frag =
-          std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + src + "\n" + shaders::OVERLAY_MAIN;
-      out.push_back({name, shaders::FULLSCREEN_VERTEX, frag});
+      out.push_back({name, shaders::FULLSCREEN_VERTEX, overlay_fragment_source(src)});
     } else {
       ADD_FAILURE() << name << " defines neither surface() nor overlay()";
     }

@@ -18,7 +18,7 @@
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/ui_layer.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 #include "game/hud_style.h"
 #include "tools/viewer/viewer_scene.h"
 

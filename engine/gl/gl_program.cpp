@@ -1,16 +1,21 @@
-#include "engine/gfx/gl_program.h"
+#include "engine/gl/gl_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 
+#include "engine/gl/vertex_layout.h"
+
 namespace eng {
 
 std::string glsl_preamble(GlslDialect d) {
-  if (d == GlslDialect::ES_300)
-    return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-           "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
-  return "#version 330 core\n";
+  std::string s = d == GlslDialect::ES_300
+                      ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                        "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+                      : "#version 330 core\n";
+  for (const attrib::Slot& a : attrib::ALL)
+    s += "#define ATTR_" + std::string(a.name) + " " + std::to_string(a.slot) + "\n";
+  return s;
 }
 
 static void parse_value(const std::string& text, UniformDecl& d) {
@@ -127,6 +132,17 @@ GLint GlProgram::location(const std::string& name) {
   GLint loc = glGetUniformLocation(id_, name.c_str());
   locations_[name] = loc;
   return loc;
+}
+
+std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
+                                  GlslDialect dialect) {
+  std::vector<UniformDecl> decls;
+  GlProgram p;
+  std::string log;
+  if (p.build(strip_uniform_defaults(vertex, decls), strip_uniform_defaults(fragment, decls),
+              dialect, log))
+    return {};
+  return log.empty() ? "failed" : log;
 }
 
 }  // namespace eng

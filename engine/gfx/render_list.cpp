@@ -1,0 +1,138 @@
+#include "engine/gfx/render_list.h"
+
+#include <algorithm>
+
+#include "engine/gfx/camera.h"
+#include "engine/gfx/environment.h"
+#include "engine/gfx/gpu_resources.h"
+#include "engine/gfx/label_batch.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/mesh_instance.h"
+#include "engine/gfx/overlay.h"
+#include "engine/gfx/shader_cache.h"
+
+namespace eng {
+
+namespace {
+
+Camera* find_camera_in(Node* n, bool want_current) {
+  if (auto* c = dynamic_cast<Camera*>(n))
+    if (!want_current || c->current) return c;
+  for (size_t i = 0; i < n->child_count(); ++i)
+    if (Camera* c = find_camera_in(n->child(i), want_current)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+Camera* find_camera(Node& root) {
+  if (Camera* c = find_camera_in(&root, true)) return c;
+  return find_camera_in(&root, false);
+}
+
+void RenderList::gather(Node& root) {
+  struct Walk {
+    RenderList& list;
+    void operator()(Node* n) {
+      if (auto* n3 = dynamic_cast<Node3D*>(n)) {
+        if (!n3->visible()) return;
+        if (auto* m = dynamic_cast<MeshInstance*>(n))
+          list.meshes_.push_back(m);
+        else if (auto* d = dynamic_cast<DirectionalLight*>(n))
+          list.dir_lights.push_back(d);
+        else if (auto* p = dynamic_cast<PointLight*>(n))
+          list.point_lights.push_back(p);
+        else if (auto* l = dynamic_cast<Label3D*>(n))
+          list.labels_.push_back(l);
+      } else if (auto* e = dynamic_cast<Environment*>(n)) {
+        if (!list.environment) list.environment = e;
+      } else if (auto* o = dynamic_cast<FullscreenOverlay*>(n)) {
+        if (o->visible && o->material) list.overlays.push_back(o);
+      }
+      for (size_t i = 0; i < n->child_count(); ++i) (*this)(n->child(i));
+    }
+  };
+  Walk{*this}(&root);
+  // The shadowed light goes first.
+  std::stable_sort(dir_lights.begin(), dir_lights.end(),
+                   [](DirectionalLight* a, DirectionalLight* b) { return a->shadow > b->shadow; });
+  std::stable_sort(overlays.begin(), overlays.end(),
+                   [](FullscreenOverlay* a, FullscreenOverlay* b) { return a->layer < b->layer; });
+}
+
+void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint instance_buffer,
+                             Vec3 camera_pos, Vec3 camera_forward) {
+  bool shadows = !dir_lights.empty() && dir_lights[0]->shadow;
+  for (MeshInstance* mi : meshes_) {
+    if (!mi->mesh()) continue;
+    GpuMesh* gm = upload_mesh(*mi->mesh(), instance_buffer);
+    if (!gm) continue;
+    Mat4 model = Mat4::from_transform(mi->world_transform());
+    double depth = (mi->world_position() - camera_pos).dot(camera_forward);
+    for (size_t i = 0; i < gm->parts.size(); ++i) {
+      if (!gm->parts[i].vao) continue;
+      auto add = [&](Material* mat) {
+        DrawItem it;
+        it.part = &gm->parts[i];
+        it.material = mat;
+        it.model = model;
+        it.depth = depth;
+        it.priority = mat->render_priority;
+        if (auto* sh = dynamic_cast<ShaderMaterial*>(mat))
+          it.program = shaders.surface_program(*sh);
+        (mat->transparent() ? transparent : opaque).push_back(it);
+      };
+      Material* mat = mi->active_material(i).get();
+      add(mat);
+      if (mi->extra_pass) {
+        add(mi->extra_pass.get());
+        // An opaque extra pass must come after the surface it covers.
+        if (!mi->extra_pass->transparent()) opaque.back().priority = 1 << 20;
+      }
+      if (!shadows || !mi->cast_shadow || mat->transparent()) continue;
+      // Standard materials cast plain depth; game shaders run their surface to cut holes.
+      DrawItem caster;
+      caster.part = &gm->parts[i];
+      caster.model = model;
+      if (auto* sh = dynamic_cast<ShaderMaterial*>(mat)) {
+        GpuProgram* gp = shaders.surface_program(*sh);
+        if (!gp->failed && shaders.depth_program(*gp)) {
+          caster.material = sh;
+          caster.program = gp;
+        }
+      }
+      shadow_casters.push_back(caster);
+    }
+  }
+  for (Label3D* l : labels_) {
+    double depth = (l->world_position() - camera_pos).dot(camera_forward);
+    for (const LabelDraw* d : labels.prepare(*l, camera_pos)) {
+      DrawItem it;
+      it.label = d;
+      it.depth = depth;
+      it.priority = d->priority;
+      transparent.push_back(it);
+    }
+  }
+  // Opaque: grouped by program, material and mesh so copies draw in one call.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    if (a.program != b.program) return a.program < b.program;
+    if (a.material != b.material) return a.material < b.material;
+    return a.part < b.part;
+  });
+  // Transparent: by priority, then back to front.
+  std::stable_sort(transparent.begin(), transparent.end(),
+                   [](const DrawItem& a, const DrawItem& b) {
+                     if (a.priority != b.priority) return a.priority < b.priority;
+                     return a.depth > b.depth;
+                   });
+  // Casters grouped so that copies of a mesh cast in one instanced call.
+  std::sort(shadow_casters.begin(), shadow_casters.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.program != b.program) return a.program < b.program;
+    if (a.material != b.material) return a.material < b.material;
+    return a.part < b.part;
+  });
+}
+
+}  // namespace eng

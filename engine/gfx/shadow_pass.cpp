@@ -1,0 +1,112 @@
+// The frame block and the sun's shadow map.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/gfx/camera.h"
+#include "engine/gfx/environment.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/passes.h"
+
+namespace eng {
+
+namespace {
+
+void put(float* out, Color c, double scale = 1.0, double w = 1.0) {
+  Color l = c.to_linear();
+  out[0] = float(l.r * scale), out[1] = float(l.g * scale), out[2] = float(l.b * scale);
+  out[3] = float(w);
+}
+
+void put(float* out, Vec3 v, double w) {
+  out[0] = float(v.x), out[1] = float(v.y), out[2] = float(v.z), out[3] = float(w);
+}
+
+}  // namespace
+
+void FrameState::fullscreen() {
+  glBindVertexArray(empty_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.draw_calls;
+}
+
+void setup_frame(FrameState& f, const RenderList& list, const Camera& cam,
+                 const EnvironmentSettings& env) {
+  FrameBlock& frame = f.frame;
+  frame = {};
+  f.view_proj = cam.projection_matrix() * cam.view_matrix();
+  std::memcpy(frame.view_proj, f.view_proj.m.data(), 64);
+  f.camera_pos = cam.world_position();
+  f.camera_forward = (-cam.world_transform().basis.z).normalized();
+  put(frame.camera_pos, f.camera_pos, f.time);
+  put(frame.ambient, env.ambient_color, env.ambient_energy, env.reflection_energy);
+  put(frame.sky_top, env.sky_top);
+  put(frame.sky_horizon, env.sky_horizon);
+  put(frame.ground_bottom, env.ground_bottom);
+  put(frame.ground_horizon, env.ground_horizon);
+  int nd = 0;
+  for (auto* l : list.dir_lights) {
+    if (nd == MAX_DIR_LIGHTS) break;
+    put(frame.dir_dir[nd], -l->direction(), 1);
+    put(frame.dir_color[nd], l->color, l->energy);
+    ++nd;
+  }
+  int np = 0;
+  for (auto* l : list.point_lights) {
+    if (np == MAX_POINT_LIGHTS) break;
+    put(frame.point_pos[np], l->world_position(), l->range);
+    put(frame.point_color[np], l->color, l->energy, l->attenuation);
+    ++np;
+  }
+  frame.counts[0] = float(nd);
+  frame.counts[1] = float(np);
+}
+
+bool shadow_pass(FrameState& f, RenderList& list) {
+  if (list.dir_lights.empty() || !list.dir_lights[0]->shadow) return false;
+  DirectionalLight* sun = list.dir_lights[0];
+  int size = f.shadow_size;
+  if (!f.targets->shadow.ensure(size)) return false;
+  // The square the map covers is centred a little ahead of the camera, snapped to whole texels
+  // so that shadow edges do not crawl while the camera moves.
+  double cover = std::max(0.5, sun->shadow_coverage);
+  double texel = cover / size;
+  Vec3 centre = f.camera_pos + f.camera_forward * (cover * 0.35);
+  Basis lb = Basis::looking_at(sun->direction());
+  Transform light_world{lb, {}};
+  Transform light_view = light_world.inverse();
+  Vec3 c = light_view * centre;
+  c.x = std::floor(c.x / texel) * texel;
+  c.y = std::floor(c.y / texel) * texel;
+  double half = cover * 0.5, depth_range = cover * 3;
+  Mat4 proj = Mat4::orthographic(c.x - half, c.x + half, c.y - half, c.y + half,
+                                 -c.z - depth_range * 0.5, -c.z + depth_range * 0.5);
+  Mat4 light_vp = proj * Mat4::from_transform(light_view);
+  Mat4 bias;
+  bias.m = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
+  Mat4 sm = bias * light_vp;
+  FrameBlock& frame = f.frame;
+  std::memcpy(frame.shadow_matrix, sm.m.data(), 64);
+  frame.shadow_params[0] = float(sun->shadow_normal_bias * texel * 1.5);
+  frame.shadow_params[1] = float(sun->shadow_bias / depth_range);
+  frame.shadow_params[2] = float((0.75 + sun->shadow_blur * 1.6) / size);
+  frame.shadow_params[3] = float(clamp(sun->shadow_opacity, 0, 1));
+  frame.counts[2] = 1;
+  frame.counts[3] = 1.0f / size;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, f.targets->shadow.fbo);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);  // also lets the clear through
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);  // both faces: thin parts and open meshes still cast
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  draw_items(f, list.shadow_casters, true, &light_vp);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return true;
+}
+
+}  // namespace eng
