@@ -75,6 +75,7 @@ struct SurfaceData {
   vec3 normal;     // world space, towards the viewer's side
 };
 vec3 srgb_to_linear(vec3 c) {
+  c = max(c, vec3(0.0));  // pow() of a negative is undefined, and mix() keeps its NaN
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
 )";
@@ -109,6 +110,13 @@ float shadow_factor(vec3 p, vec3 n, float ndl) {
   return mix(1.0, lit, u_shadow_params.w);
 }
 
+// x to the fifth by multiplying: pow() costs a log and an exp per lane, and is undefined for
+// the slightly negative x that rounding can give.
+float pow5(float x) {
+  float x2 = x * x;
+  return x2 * x2 * x;
+}
+
 float ggx(float ndh, float a) {
   float a2 = a * a;
   float d = ndh * ndh * (a2 - 1.0) + 1.0;
@@ -124,7 +132,7 @@ vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float 
   float a = max(s.roughness * s.roughness, 0.003);
   float k = a * 0.5;
   float vis = 0.25 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
-  vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+  vec3 f = f0 + (1.0 - f0) * pow5(clamp(1.0 - dot(h, v), 0.0, 1.0));
   vec3 spec = f * ggx(ndh, a) * vis * ndl * 3.14159265;
   vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
   // Rim: light wrapping round the silhouette, strongest when the light is beside or behind.
@@ -182,7 +190,7 @@ void main() {
   c += s.albedo * (1.0 - s.metallic) * u_ambient.rgb * (0.82 + 0.18 * s.normal.y);
   vec3 r = reflect(-v, s.normal);
   float gloss = 1.0 - s.roughness;
-  vec3 fr = f0 + (max(vec3(gloss), f0) - f0) * pow(1.0 - ndv, 5.0);
+  vec3 fr = f0 + (max(vec3(gloss), f0) - f0) * pow5(1.0 - ndv);
   c += sky_color(r) * fr * gloss * gloss * u_ambient.w;
   c += s.emission;
   o_color = vec4(c, s.alpha);
