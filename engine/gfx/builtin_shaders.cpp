@@ -87,27 +87,33 @@ vec3 sky_color(vec3 d) {
   return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
 }
 
+// The sun's shadow, SHADOW_TAPS taps of the map (0: no shadows this frame). Written without
+// branches: software GL runs both sides of an if on every lane anyway.
 float shadow_factor(vec3 p, vec3 n, float ndl) {
-  if (u_counts.z < 0.5) return 1.0;
-  // Facing away from the light: in the surface's own shadow, no need to look.
-  if (ndl <= 0.0) return 1.0 - u_shadow_params.w;
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   vec3 offset = n * u_shadow_params.x * (1.0 - 0.5 * ndl);
   vec4 sc = u_shadow_matrix * vec4(p + offset, 1.0);
-  if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
   float z = sc.z - u_shadow_params.y;
-  // Five taps, each filtered by the hardware comparison, on a square turned by atan(1/2): seen
-  // along either texel axis they fall evenly spaced, so the edge ramps smoothly without the
-  // layered bands of unevenly spaced taps, and without noise. (Software GL runs every tap on
-  // every pixel, so few taps matter more than clever skipping.)
+  float lit = texture(u_shadow_map, vec3(sc.xy, z));
+#if SHADOW_TAPS == 5
+  // Four more taps, each filtered by the hardware comparison, on a square turned by atan(1/2):
+  // seen along either texel axis they fall evenly spaced, so the edge ramps smoothly without
+  // the layered bands of unevenly spaced taps, and without noise.
   float r = u_shadow_params.z;
   vec2 a = vec2(0.4472, 0.8944) * r, b = vec2(0.8944, -0.4472) * r;
-  float lit = texture(u_shadow_map, vec3(sc.xy, z));
   lit += texture(u_shadow_map, vec3(sc.xy + a, z));
   lit += texture(u_shadow_map, vec3(sc.xy - a, z));
   lit += texture(u_shadow_map, vec3(sc.xy + b, z));
   lit += texture(u_shadow_map, vec3(sc.xy - b, z));
   lit /= 5.0;
-  return mix(1.0, lit, u_shadow_params.w);
+#endif
+  // Facing away from the light: in the surface's own shadow. Outside the map: lit.
+  bool inside = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
+  lit = ndl > 0.0 ? (inside ? lit : 1.0) : 0.0;
+  return ndl > 0.0 && !inside ? 1.0 : mix(1.0, lit, u_shadow_params.w);
+#endif
 }
 
 // x to the fifth by multiplying: pow() costs a log and an exp per lane, and is undefined for
@@ -169,13 +175,13 @@ void main() {
   vec3 v = normalize(u_camera_pos.xyz - v_world_pos);
   vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
   vec3 c = vec3(0.0);
+  // The shadowed light is the first: its shadow is looked up once, outside the loop.
+  float sun_shadow =
+      shadow_factor(v_world_pos, s.normal, max(dot(s.normal, u_dir_dir[0].xyz), 0.0));
   int dirs = int(u_counts.x + 0.5);
   for (int i = 0; i < 4; ++i) {
     if (i >= dirs) break;
-    vec3 l = u_dir_dir[i].xyz;
-    float sh = 1.0;
-    if (i == 0) sh = shadow_factor(v_world_pos, s.normal, max(dot(s.normal, l), 0.0));
-    c += light_surface(s, l, u_dir_color[i].rgb, v, f0, sh);
+    c += light_surface(s, u_dir_dir[i].xyz, u_dir_color[i].rgb, v, f0, i == 0 ? sun_shadow : 1.0);
   }
   int points = int(u_counts.y + 0.5);
   for (int i = 0; i < 4; ++i) {
@@ -198,24 +204,29 @@ void main() {
 }
 )";
 
+// Its features are fixed when the program is built: VERTEX_COLOR, TEXTURED, UNSHADED.
 const char* const STANDARD_SURFACE = R"(
 uniform vec4 u_albedo;
 uniform sampler2D u_albedo_texture;
-uniform bool u_has_texture;
-uniform bool u_vertex_color;
-uniform vec4 u_pbr;       // roughness, specular, metallic, unshaded
+uniform vec4 u_pbr;       // roughness, specular, metallic
 uniform vec4 u_rim;       // rim, rim tint
 uniform vec3 u_emission;  // linear, energy included
 void surface(inout SurfaceData s) {
   vec4 c = u_albedo;
-  if (u_vertex_color) c *= v_color;
-  if (u_has_texture) c *= texture(u_albedo_texture, v_uv);
+#ifdef VERTEX_COLOR
+  c *= v_color;
+#endif
+#ifdef TEXTURED
+  c *= texture(u_albedo_texture, v_uv);
+#endif
   s.albedo = c.rgb;
   s.alpha = c.a;
   s.roughness = u_pbr.x;
   s.specular = u_pbr.y;
   s.metallic = u_pbr.z;
-  s.unshaded = u_pbr.w > 0.5;
+#ifdef UNSHADED
+  s.unshaded = true;
+#endif
   s.rim = u_rim.x;
   s.rim_tint = u_rim.y;
   s.emission = u_emission;
@@ -322,9 +333,11 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_scene;
 uniform sampler2D u_glow;
-uniform vec4 u_tone;   // x: exposure, y: 1 for AgX, z: glow intensity (0 = off), w: glow blend
+// Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
+// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES.
+uniform vec4 u_tone;   // x: exposure, z: glow intensity
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
-uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv, z: 1 to smooth edges
+uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
 uniform float TIME;
 
@@ -364,7 +377,9 @@ float edge_luma(vec3 c) {
 // direction (four bilinear taps find the edge, two or four more blend along it).
 vec3 scene_color(vec2 uv) {
   vec3 m = texture(u_scene, uv).rgb;
-  if (u_scene_texel.z < 0.5) return m;
+#ifndef SMOOTH_EDGES
+  return m;
+#else
   vec2 t = u_scene_texel.xy;
   float nw = edge_luma(texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb);
   float ne = edge_luma(texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb);
@@ -384,6 +399,7 @@ vec3 scene_color(vec2 uv) {
                              texture(u_scene, uv + dir * 0.5).rgb);
   float lb = edge_luma(b);
   return (lb < lo || lb > hi) ? a : b;
+#endif
 }
 
 #ifndef APPLY_OVERLAYS
@@ -392,20 +408,26 @@ vec3 scene_color(vec2 uv) {
 
 void main() {
   vec3 hdr = scene_color(v_uv) * u_tone.x;
-  vec3 glow = vec3(0.0);
-  if (u_tone.z > 0.0) glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
-  int blend = int(u_tone.w + 0.5);
-  if (blend == 1) hdr += glow;  // additive glow before tone mapping
-  vec3 c = u_tone.y > 0.5 ? agx(hdr) : clamp(hdr, 0.0, 1.0);
+#if defined(GLOW_SOFT_LIGHT) || defined(GLOW_ADD) || defined(GLOW_SCREEN)
+  vec3 glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
+#endif
+#ifdef GLOW_ADD
+  hdr += glow;  // additive glow before tone mapping
+#endif
+#ifdef AGX
+  vec3 c = agx(hdr);
+#else
+  vec3 c = clamp(hdr, 0.0, 1.0);
+#endif
   vec3 d = linear_to_srgb(c);
-  if (blend == 0) {
-    // Soft light: glow lifts the colour under it towards its square root, never past white.
-    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
-    d = d + g * (sqrt(d) - d) + g * g * (1.0 - sqrt(d)) * 0.5;
-  } else if (blend == 2) {
-    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
-    d = 1.0 - (1.0 - d) * (1.0 - g);
-  }
+#if defined(GLOW_SOFT_LIGHT)
+  // Soft light: glow lifts the colour under it towards its square root, never past white.
+  vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+  d = d + g * (sqrt(d) - d) + g * g * (1.0 - sqrt(d)) * 0.5;
+#elif defined(GLOW_SCREEN)
+  vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+  d = 1.0 - (1.0 - d) * (1.0 - g);
+#endif
   d *= u_grade.z;
   d = mix(vec3(0.5), d, u_grade.y);
   float l = dot(d, vec3(0.2126, 0.7152, 0.0722));

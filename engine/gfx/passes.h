@@ -5,6 +5,7 @@
 // not be folded. Each consumes the frame's RenderList and shares one FrameState.
 #include <vector>
 
+#include "engine/gfx/quality.h"
 #include "engine/gfx/render_list.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gl/render_target.h"
@@ -57,7 +58,9 @@ struct FrameState {
   FrameBlock frame{};
   Mat4 view_proj;
   Vec3 camera_pos, camera_forward;
-  int fb_w = 0, fb_h = 0;
+  int fb_w = 0, fb_h = 0;        // the window's framebuffer
+  int scene_w = 0, scene_h = 0;  // the scene target: the window scaled by the quality
+  QualitySettings quality;
   Vec2 logical{1280, 720};
   double time = 0;
 

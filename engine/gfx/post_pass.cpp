@@ -27,19 +27,19 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   RenderTargets& t = *f.targets;
   GlProgram& down = f.shaders->glow_down;
   GLuint source = scene_tex;
-  int sw = f.fb_w, sh = f.fb_h;
+  int sw = f.scene_w, sh = f.scene_h;
   down.use();
   glUniform1i(down.location("u_source"), 0);
   for (int l = 0; l < GLOW_LEVELS; ++l) {
-    int step = l == 0 ? 4 : 2;
+    int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, t.glow_down[l].fbo);
     glViewport(0, 0, w, h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
-    // Taps 1.5 source pixels out cover the 4 × 4 pixels of the first step.
-    float reach = l == 0 ? 1.5f : 1.0f;
+    // Taps 1.5 source pixels out cover the 4 × 4 pixels of a first step of 4.
+    float reach = l == 0 ? (step - 1) * 0.5f : 1.0f;
     glUniform2f(down.location("u_texel"), reach / sw, reach / sh);
     glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold), float(env.glow_bloom),
                 l == 0 ? 1.0f : 0.0f, 0);
@@ -76,10 +76,11 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   RenderTargets& t = *f.targets;
   // The scene as a texture: resolved first when multisampled.
   GLuint scene_tex = t.scene.color;
-  if (t.scene.samples > 1 && t.resolved.ensure(f.fb_w, f.fb_h, 1, false)) {
+  if (t.scene.samples > 1 && t.resolved.ensure(f.scene_w, f.scene_h, 1, false)) {
+    int w = f.scene_w, h = f.scene_h;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolved.fbo);
-    glBlitFramebuffer(0, 0, f.fb_w, f.fb_h, 0, 0, f.fb_w, f.fb_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     scene_tex = t.resolved.color;
   }
   glDisable(GL_DEPTH_TEST);
@@ -91,8 +92,18 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
 
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, f.fb_w, f.fb_h);
+  FinalFeatures features;
+  features.agx = env.tonemap == ToneMap::AGX;
+  features.glow = !glow                                     ? -1
+                  : env.glow_blend == GlowBlend::SOFT_LIGHT ? 0
+                  : env.glow_blend == GlowBlend::ADD        ? 1
+                                                            : 2;
+  // Edges are smoothed here when the scene was not multisampled.
+  features.smooth_edges = t.scene.samples <= 1;
   std::vector<FullscreenOverlay*> folded;
-  GlProgram& fp = f.shaders->final_program(overlays, folded);
+  GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
+  if (!final_program) return;
+  GlProgram& fp = *final_program;
   fp.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_tex);
@@ -100,18 +111,12 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glBindTexture(GL_TEXTURE_2D, glow ? t.glow_up[0].color : scene_tex);
   glUniform1i(fp.location("u_scene"), 0);
   glUniform1i(fp.location("u_glow"), 1);
-  float blend = env.glow_blend == GlowBlend::SOFT_LIGHT ? 0.f
-                : env.glow_blend == GlowBlend::ADD      ? 1.f
-                                                        : 2.f;
   // The chain sums GLOW_LEVELS levels; divide so the intensity means the same at any depth.
   float intensity = glow ? float(env.glow_intensity / (GLOW_LEVELS - 1) * 2.0) : 0.f;
-  glUniform4f(fp.location("u_tone"), float(env.exposure), env.tonemap == ToneMap::AGX ? 1.f : 0.f,
-              intensity, blend);
+  glUniform4f(fp.location("u_tone"), float(env.exposure), 0, intensity, 0);
   glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
               float(env.brightness), 0);
-  // Edges are smoothed here when the scene was not multisampled.
-  glUniform4f(fp.location("u_scene_texel"), 1.0f / f.fb_w, 1.0f / f.fb_h,
-              t.scene.samples > 1 ? 0.f : 1.f, 0);
+  glUniform4f(fp.location("u_scene_texel"), 1.0f / f.scene_w, 1.0f / f.scene_h, 0, 0);
   glUniform2f(fp.location("SCREEN_SIZE"), float(f.logical.x), float(f.logical.y));
   glUniform1f(fp.location("TIME"), float(f.time));
   for (FullscreenOverlay* o : folded)

@@ -11,6 +11,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
 #include "engine/gfx/label_batch.h"
+#include "engine/gfx/light.h"
 #include "engine/gfx/passes.h"
 #include "engine/gfx/png.h"
 #include "engine/gfx/shader_cache.h"
@@ -26,6 +27,7 @@ struct Renderer::Impl {
   RenderTargets targets;
   LabelBatch labels;
   FrameState frame;
+  QualityController quality;
   int last_w = 0, last_h = 0;
   bool scene_drawn = false;
 
@@ -99,6 +101,9 @@ void Renderer::set_shadow_map_size(int size) {
 void Renderer::set_timing(bool on) {
   impl_->timing = on;
 }
+QualityController& Renderer::quality() {
+  return impl_->quality;
+}
 
 double Renderer::Impl::lap() {
   if (!timing) return 0;
@@ -125,6 +130,9 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   f.logical = {vp.width, vp.height};
   r.last_w = f.fb_w, r.last_h = f.fb_h;
   f.time = time;
+  f.quality = r.quality.settings();
+  f.scene_w = std::max(1, int(std::lround(f.fb_w * f.quality.render_scale)));
+  f.scene_h = std::max(1, int(std::lround(f.fb_h * f.quality.render_scale)));
   r.scene_drawn = false;
 
   RenderList list;
@@ -145,11 +153,18 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   cam->set_viewport_size(f.logical);
   setup_frame(f, list, *cam, env);
   r.labels.begin_frame(*cam);
+  // Lit programs take the sun's shadow as the quality has it (none without a shadow map).
+  bool sun_shadows = !list.dir_lights.empty() && list.dir_lights[0]->shadow;
+  int taps = f.quality.soft_shadows ? 5 : 1;
+  r.shaders.set_shadow_taps(sun_shadows ? taps : 0);
   list.build_items(r.shaders, r.labels, f.instance_buffer, f.camera_pos, f.camera_forward);
   r.lap();
   bool shadows = shadow_pass(f, list);
   double ms_shadow = r.lap();
-  if (!shadows) f.frame.counts[2] = 0;
+  if (!shadows) {
+    f.frame.counts[2] = 0;
+    r.shaders.set_shadow_taps(0);
+  }
   glBindBuffer(GL_UNIFORM_BUFFER, f.frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &f.frame);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, f.frame_ubo);
@@ -157,7 +172,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   glBindTexture(GL_TEXTURE_2D, shadows ? r.targets.shadow.texture : 0);
   glActiveTexture(GL_TEXTURE0);
 
-  if (!r.targets.scene.ensure(f.fb_w, f.fb_h, f.msaa, true)) return;
+  if (!r.targets.scene.ensure(f.scene_w, f.scene_h, f.msaa, true)) return;
   scene_pass(f, list, env);
   r.scene_drawn = true;
   double ms_scene = r.lap();

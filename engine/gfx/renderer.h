@@ -12,6 +12,7 @@
 
 #include "engine/core/frame_layer.h"
 #include "engine/core/node.h"
+#include "engine/gfx/quality.h"
 
 namespace eng {
 
@@ -59,6 +60,9 @@ class Renderer {
   void set_shadow_map_size(int size);
   // Measures each stage of the frame into stats() (for benchmarks).
   void set_timing(bool on);
+  // The level of detail frames are drawn at (default: forced "high"). The owner of the frame
+  // loop feeds it the frame times when it is automatic.
+  QualityController& quality();
 
   // Finds the camera the tree is seen through (current first, else the first found).
   static Camera* find_camera(Node& root);

@@ -33,21 +33,24 @@ void apply_state(const Material& m) {
   glDepthMask(m.depth_write && !m.transparent() && !m.only_where_hidden ? GL_TRUE : GL_FALSE);
 }
 
-void bind_standard(GlProgram& p, const StandardMaterial& st) {
+// Uses the standard program with the material's features and sets its uniforms.
+GlProgram& bind_standard(ShaderCache& shaders, const StandardMaterial& st) {
+  GLuint tex = st.albedo_texture ? upload_texture(*st.albedo_texture) : 0;
+  unsigned features =
+      (st.vertex_color ? VERTEX_COLOR : 0) | (tex ? TEXTURED : 0) | (st.unshaded ? UNSHADED : 0);
+  GlProgram& p = shaders.standard(features);
+  p.use();
   Color a = st.albedo.to_linear();
   glUniform4f(p.location("u_albedo"), float(a.r), float(a.g), float(a.b), float(a.a));
-  GLuint tex = st.albedo_texture ? upload_texture(*st.albedo_texture) : 0;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, tex);
   glUniform1i(p.location("u_albedo_texture"), 0);
-  glUniform1i(p.location("u_has_texture"), tex ? 1 : 0);
-  glUniform1i(p.location("u_vertex_color"), st.vertex_color ? 1 : 0);
-  glUniform4f(p.location("u_pbr"), float(st.roughness), float(st.specular), float(st.metallic),
-              st.unshaded ? 1.0f : 0.0f);
+  glUniform4f(p.location("u_pbr"), float(st.roughness), float(st.specular), float(st.metallic), 0);
   glUniform4f(p.location("u_rim"), float(st.rim), float(st.rim_tint), 0, 0);
   Color e = st.emission.to_linear();
   double en = st.emission_energy;
   glUniform3f(p.location("u_emission"), float(e.r * en), float(e.g * en), float(e.b * en));
+  return p;
 }
 
 void bind_material(ShaderCache& shaders, Material* m, GpuProgram* prog, bool shadow_pass,
@@ -60,18 +63,16 @@ void bind_material(ShaderCache& shaders, Material* m, GpuProgram* prog, bool sha
   }
   GlProgram* p = nullptr;
   if (auto* sh = dynamic_cast<ShaderMaterial*>(m)) {
-    if (!prog || prog->failed) {
+    p = !prog || prog->failed ? nullptr : shadow_pass ? prog->depth.get() : shaders.lit(*prog);
+    if (!p) {
       p = &shaders.magenta();
       p->use();
     } else {
-      p = shadow_pass ? prog->depth.get() : prog->main.get();
       p->use();
       set_shader_params(*p, *prog, *sh, true);
     }
   } else if (auto* st = dynamic_cast<StandardMaterial*>(m)) {
-    p = &shaders.standard;
-    p->use();
-    bind_standard(*p, *st);
+    p = &bind_standard(shaders, *st);
   } else {
     p = &shaders.magenta();
     p->use();
@@ -145,7 +146,7 @@ void scene_pass(FrameState& f, RenderList& list, const EnvironmentSettings& env)
   glBindFramebuffer(GL_FRAMEBUFFER, f.targets->scene.fbo);
   GLenum buf = GL_COLOR_ATTACHMENT0;
   glDrawBuffers(1, &buf);
-  glViewport(0, 0, f.fb_w, f.fb_h);
+  glViewport(0, 0, f.scene_w, f.scene_h);
   Color bg = env.background_color.to_linear();
   glClearColor(float(bg.r), float(bg.g), float(bg.b), 1);
   glDepthMask(GL_TRUE);

@@ -13,9 +13,37 @@ std::string lit_vertex_source() {
   return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
 }
 
-std::string lit_fragment_source(const std::string& surface, bool depth_only) {
-  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + shaders::FRAME_BLOCK +
-         shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+std::string lit_fragment_source(const std::string& surface, bool depth_only, int shadow_taps) {
+  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + "#define SHADOW_TAPS " +
+         std::to_string(shadow_taps) + "\n" + shaders::FRAME_BLOCK + shaders::LIT_FRAGMENT_HEAD +
+         "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+}
+
+static std::string standard_defines(unsigned features) {
+  std::string d;
+  if (features & VERTEX_COLOR) d += "#define VERTEX_COLOR\n";
+  if (features & TEXTURED) d += "#define TEXTURED\n";
+  if (features & UNSHADED) d += "#define UNSHADED\n";
+  return d;
+}
+
+std::string standard_fragment_source(unsigned features, int shadow_taps) {
+  return standard_defines(features) +
+         lit_fragment_source(shaders::STANDARD_SURFACE, false, shadow_taps);
+}
+
+std::string FinalFeatures::defines() const {
+  std::string d;
+  if (agx) d += "#define AGX\n";
+  if (glow == 0) d += "#define GLOW_SOFT_LIGHT\n";
+  if (glow == 1) d += "#define GLOW_ADD\n";
+  if (glow == 2) d += "#define GLOW_SCREEN\n";
+  if (smooth_edges) d += "#define SMOOTH_EDGES\n";
+  return d;
+}
+
+std::string final_fragment_source(const FinalFeatures& features) {
+  return features.defines() + shaders::FINAL_FRAGMENT;
 }
 
 std::string overlay_fragment_source(const std::string& body) {
@@ -32,9 +60,8 @@ void bind_frame_block(GlProgram& p) {
   if (sm >= 0) glUniform1i(sm, 1);
 }
 
-bool build_lit(GlProgram& p, const std::string& surface, bool depth, GlslDialect d,
-               std::string& log) {
-  if (!p.build(lit_vertex_source(), lit_fragment_source(surface, depth), d, log)) return false;
+bool build_lit(GlProgram& p, const std::string& fragment, GlslDialect d, std::string& log) {
+  if (!p.build(lit_vertex_source(), fragment, d, log)) return false;
   bind_frame_block(p);
   return true;
 }
@@ -67,19 +94,22 @@ GpuProgram* game_program(std::map<std::string, std::shared_ptr<GpuProgram>>& pro
 bool ShaderCache::init(GlslDialect dialect, uint64_t generation, std::string& log) {
   dialect_ = dialect;
   generation_ = generation;
-  bool ok = build_lit(standard, shaders::STANDARD_SURFACE, false, dialect, log);
+  // The plain standard program is built now: if it fails, nothing can be drawn.
+  auto& plain = standard_[0 | (5u << 8)];
+  plain = std::make_unique<GlProgram>();
+  bool ok = build_lit(*plain, standard_fragment_source(0, 5), dialect, log);
   ok = ok && shadow.build(shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, dialect, log);
   ok = ok && sky.build(shaders::FULLSCREEN_VERTEX,
                        std::string(shaders::FRAME_BLOCK) + shaders::SKY_FRAGMENT, dialect, log);
   if (ok) bind_frame_block(sky);
   ok = ok && glow_down.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_DOWN_FRAGMENT, dialect, log);
   ok = ok && glow_up.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_UP_FRAGMENT, dialect, log);
-  ok = ok && final_pass.build(shaders::FULLSCREEN_VERTEX, shaders::FINAL_FRAGMENT, dialect, log);
   ok = ok && label.build(shaders::LABEL_VERTEX, shaders::LABEL_FRAGMENT, dialect, log);
   return ok;
 }
 
 void ShaderCache::release() {
+  standard_.clear();
   surface_programs_.clear();
   overlay_programs_.clear();
   final_programs_.clear();
@@ -89,7 +119,8 @@ GlProgram& ShaderCache::magenta() {
   if (!magenta_tried_) {
     magenta_tried_ = true;
     std::string log;
-    if (!build_lit(magenta_, shaders::MAGENTA_SURFACE, false, dialect_, log))
+    if (!build_lit(magenta_, lit_fragment_source(shaders::MAGENTA_SURFACE, false, 0), dialect_,
+                   log))
       std::fprintf(stderr, "renderer: the fallback shader failed to build: %s\n", log.c_str());
   }
   return magenta_;
@@ -99,7 +130,7 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
   if (!gp.depth && gp.main) {
     gp.depth = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*gp.depth, gp.body, true, dialect_, log))
+    if (!build_lit(*gp.depth, lit_fragment_source(gp.body, true, 0), dialect_, log))
       std::fprintf(stderr, "renderer: the shadow version of a shader failed to build: %s\n",
                    log.c_str());
   }
@@ -108,8 +139,35 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
 
 GpuProgram* ShaderCache::surface_program(ShaderMaterial& m) {
   return game_program(surface_programs_, m, generation_, [&](GpuProgram& gp, std::string& log) {
-    return build_lit(*gp.main, gp.body, false, dialect_, log);
+    gp.main_taps = taps_;
+    return build_lit(*gp.main, lit_fragment_source(gp.body, false, taps_), dialect_, log);
   });
+}
+
+GlProgram& ShaderCache::standard(unsigned features) {
+  auto& slot = standard_[features | (unsigned(taps_) << 8)];
+  if (!slot) {
+    slot = std::make_unique<GlProgram>();
+    std::string log;
+    if (!build_lit(*slot, standard_fragment_source(features, taps_), dialect_, log))
+      std::fprintf(stderr, "renderer: a standard shader variant failed to build: %s\n",
+                   log.c_str());
+  }
+  return slot->id() ? *slot : magenta();
+}
+
+GlProgram* ShaderCache::lit(GpuProgram& gp) {
+  if (!gp.main) return nullptr;
+  if (gp.main_taps == taps_) return gp.main.get();
+  auto& slot = gp.by_taps[taps_];
+  if (!slot) {
+    slot = std::make_unique<GlProgram>();
+    std::string log;
+    if (!build_lit(*slot, lit_fragment_source(gp.body, false, taps_), dialect_, log))
+      std::fprintf(stderr, "renderer: a shadow variant of a shader failed to build: %s\n",
+                   log.c_str());
+  }
+  return slot->id() ? slot.get() : nullptr;
 }
 
 GpuProgram* ShaderCache::overlay_program(ShaderMaterial& m) {
@@ -119,10 +177,20 @@ GpuProgram* ShaderCache::overlay_program(ShaderMaterial& m) {
   });
 }
 
-GlProgram& ShaderCache::final_program(const std::vector<FullscreenOverlay*>& overlays,
+GlProgram* ShaderCache::final_program(const FinalFeatures& features,
+                                      const std::vector<FullscreenOverlay*>& overlays,
                                       std::vector<FullscreenOverlay*>& folded) {
+  const std::string defines = features.defines();
+  auto& plain = final_programs_[defines];
+  if (!plain) {
+    plain = std::make_unique<GlProgram>();
+    std::string log;
+    if (!plain->build(shaders::FULLSCREEN_VERTEX, final_fragment_source(features), dialect_, log))
+      std::fprintf(stderr, "renderer: the final pass failed to build: %s\n", log.c_str());
+  }
+  GlProgram* fallback = plain->id() ? plain.get() : nullptr;
   // Overlays that build on their own are folded into the final pass, each under its own name.
-  std::string key, bodies, apply;
+  std::string key = defines, bodies, apply;
   for (FullscreenOverlay* o : overlays) {
     GpuProgram* gp = overlay_program(*o->material);
     if (gp->failed) continue;
@@ -134,7 +202,7 @@ GlProgram& ShaderCache::final_program(const std::vector<FullscreenOverlay*>& ove
               strip_uniform_defaults(o->material->source(), unused) + "\n#undef overlay\n";
     apply += " { vec4 o = " + name + "(v_uv); d = mix(d, o.rgb, clamp(o.a, 0.0, 1.0)); }";
   }
-  if (folded.empty()) return final_pass;
+  if (folded.empty()) return fallback;
   auto& slot = final_programs_[key];
   if (!slot) {
     slot = std::make_unique<GlProgram>();
@@ -146,14 +214,14 @@ GlProgram& ShaderCache::final_program(const std::vector<FullscreenOverlay*>& ove
     for (const char* decl : {"in vec2 v_uv;\n", "uniform vec2 SCREEN_SIZE;", "uniform float TIME;"})
       main_src.erase(main_src.find(decl), std::string(decl).size());
     std::string log;
-    if (!slot->build(shaders::FULLSCREEN_VERTEX, frag + main_src, dialect_, log))
+    if (!slot->build(shaders::FULLSCREEN_VERTEX, defines + frag + main_src, dialect_, log))
       std::fprintf(stderr, "renderer: overlays could not join the final pass: %s\n", log.c_str());
   }
   if (!slot->id()) {
     folded.clear();
-    return final_pass;
+    return fallback;
   }
-  return *slot;
+  return slot.get();
 }
 
 void set_shader_params(GlProgram& p, const GpuProgram& gp, const ShaderMaterial& m,
