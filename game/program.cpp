@@ -8,6 +8,7 @@
 
 #include "engine/app/app.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
 #include "game/ads.h"
 #include "game/game.h"
 #include "game/hud.h"
@@ -53,6 +54,23 @@ int main(int argc, char** argv) {
   if (!app.open(window_config(game))) {
     std::fprintf(stderr, "tarvoline: cannot open a window (is a display set?)\n");
     return 1;
+  }
+
+  // --quality=low|medium|high fixes the level of detail; by default (auto) it adapts to the
+  // machine. --dbg reports its changes.
+  if (eng::Renderer* renderer = app.renderer()) {
+    eng::QualityController& quality = renderer->quality();
+    quality.report_changes = game.flag("dbg");
+    bool automatic = true;
+    eng::QualityLevel level = eng::QualityLevel::HIGH;
+    std::string q = game.arg_text("quality");
+    if (!q.empty() && !eng::parse_quality(q, automatic, level))
+      std::fprintf(stderr, "tarvoline: ignoring --quality=%s (low, medium, high or auto)\n",
+                   q.c_str());
+    if (automatic)
+      quality.set_auto();
+    else
+      quality.force(level);
   }
 
   game::Services services;

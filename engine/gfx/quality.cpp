@@ -1,5 +1,7 @@
 #include "engine/gfx/quality.h"
 
+#include <cstdio>
+
 namespace eng {
 
 const char* quality_name(QualityLevel q) {
@@ -51,7 +53,10 @@ void QualityController::set_auto(QualityLevel start) {
   change(start);
 }
 
-void QualityController::change(QualityLevel to) {
+void QualityController::change(QualityLevel to, double mean_ms) {
+  if (report_changes && to != level_)
+    std::fprintf(stderr, "quality: %s -> %s%s (frames %.1f ms)\n", quality_name(level_),
+                 quality_name(to), automatic_ ? " (auto)" : "", mean_ms);
   level_ = to;
   window_ms_ = window_frames_ = 0;
   roomy_windows_ = 0;
@@ -71,7 +76,7 @@ void QualityController::frame_done(double ms) {
   }
   if (mean > BUDGET_MS && l > 0) {
     left_at_[l] = mean;
-    change(QualityLevel(l - 1));
+    change(QualityLevel(l - 1), mean);
     first_window_after_down_ = true;
     return;
   }
@@ -81,7 +86,7 @@ void QualityController::frame_done(double ms) {
                         ? left_at_[l + 1] * mean / below_after_[l]
                         : mean * 2.0;
   roomy_windows_ = expected < BUDGET_MS * 0.85 ? roomy_windows_ + 1 : 0;
-  if (roomy_windows_ >= 2) change(QualityLevel(l + 1));
+  if (roomy_windows_ >= 2) change(QualityLevel(l + 1), mean);
 }
 
 }  // namespace eng

@@ -43,8 +43,11 @@ class QualityController {
   // controller acts on it.
   void frame_done(double ms);
 
+  // Each change of level is reported on stderr with the frame time that caused it (diagnostics).
+  bool report_changes = false;
+
  private:
-  void change(QualityLevel to);
+  void change(QualityLevel to, double mean_ms = -1);
 
   bool automatic_ = false;
   QualityLevel level_ = QualityLevel::HIGH;
