@@ -53,33 +53,42 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Medians over `rounds` rounds of `frames` frames of draw(), each ended by reading one pixel,
-// after two warm-up frames.
+// One frame of draw(), ended by reading one pixel: wall and main-thread milliseconds.
 template <class F>
-Figures measure(eng::Renderer& r, int rounds, int frames, F draw) {
-  std::vector<double> round_ms, round_cpu;
-  Figures f;
+std::pair<double, double> timed_frame(F& draw) {
   uint8_t px[4];
-  for (int w = 0; w < 2; ++w) {
-    draw();
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  }
+  double t0 = now_ms(), c0 = thread_cpu_ms();
+  draw();
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  return {now_ms() - t0, thread_cpu_ms() - c0};
+}
+
+// Rounds of `frames` frames each of a clear, the fill pass and draw(), in turn, so that the
+// machine's load (shared, noisy) weighs on all three alike; medians of each round, then the
+// median over rounds (fill units taken per round).
+template <class C, class P, class F>
+void measure(eng::Renderer& r, int rounds, int frames, C& clear, P& fill, F& draw, Figures& clear_f,
+             Figures& fill_f, Figures& frame_f, double& units) {
+  std::vector<double> ms[3], cpu[3], round_units;
+  for (int w = 0; w < 2; ++w) timed_frame(clear), timed_frame(fill), timed_frame(draw);
   for (int k = 0; k < rounds; ++k) {
-    std::vector<double> times, cpu;
+    std::vector<double> t[3], c[3];
     for (int i = 0; i < frames; ++i) {
-      double t0 = now_ms(), c0 = thread_cpu_ms();
-      draw();
-      glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-      times.push_back(now_ms() - t0);
-      cpu.push_back(thread_cpu_ms() - c0);
+      auto a = timed_frame(clear);
+      auto b = timed_frame(fill);
+      auto d = timed_frame(draw);
+      t[0].push_back(a.first), c[0].push_back(a.second);
+      t[1].push_back(b.first), c[1].push_back(b.second);
+      t[2].push_back(d.first), c[2].push_back(d.second);
     }
-    round_ms.push_back(median(times));
-    round_cpu.push_back(median(cpu));
+    for (int j = 0; j < 3; ++j) ms[j].push_back(median(t[j])), cpu[j].push_back(median(c[j]));
+    round_units.push_back((ms[2].back() - ms[0].back()) /
+                          std::max(1e-3, ms[1].back() - ms[0].back()));
   }
-  f.ms = median(round_ms);
-  f.cpu_ms = median(round_cpu);
-  f.stats = r.stats();
-  return f;
+  Figures* out[3] = {&clear_f, &fill_f, &frame_f};
+  for (int j = 0; j < 3; ++j) out[j]->ms = median(ms[j]), out[j]->cpu_ms = median(cpu[j]);
+  frame_f.stats = r.stats();
+  units = median(round_units);
 }
 
 // The meshes of the tree by the triangles they put on screen (copies counted), largest first.
@@ -102,22 +111,17 @@ void print_meshes(eng::Node& root) {
                 by_name[rows[i].second].first, by_name[rows[i].second].second);
 }
 
-double units(const Figures& f, const Figures& clear, const Figures& fill) {
-  return (f.ms - clear.ms) / std::max(1e-3, fill.ms - clear.ms);
-}
-
-void print_detail(const char* name, const Figures& f, const Figures& clear, const Figures& fill) {
+void print_detail(const char* name, const Figures& f, double units) {
   std::printf(
       "%-28s %8.2f ms %7.2f main-thread cpu-ms %7.2f fill units %5d draws (%4d shadow) "
       "%8d tris\n",
-      name, f.ms, f.cpu_ms, units(f, clear, fill), f.stats.draw_calls, f.stats.shadow_draw_calls,
+      name, f.ms, f.cpu_ms, units, f.stats.draw_calls, f.stats.shadow_draw_calls,
       f.stats.triangles);
 }
 
-void print_result(const std::string& label, const Figures& f, const Figures& clear,
-                  const Figures& fill) {
+void print_result(const std::string& label, const Figures& f, double units) {
   std::printf("busiest wave (%s): %.1f ms, %.1f fill units, %d draw calls, %d triangles\n",
-              label.c_str(), f.ms, units(f, clear, fill), f.stats.draw_calls, f.stats.triangles);
+              label.c_str(), f.ms, units, f.stats.draw_calls, f.stats.triangles);
 }
 
 }  // namespace
@@ -172,37 +176,35 @@ int main(int argc, char** argv) {
     std::string path = shot + "/" + name + ".png";
     if (!r.capture_png(path)) std::fprintf(stderr, "bench_frame: cannot write %s\n", path.c_str());
   };
-  Figures clear = measure(r, rounds, frames, [&] { reference.clear(vp); });
-  Figures fill = measure(r, rounds, frames, [&] { reference.fill(vp); });
+  auto clear = [&] { reference.clear(vp); };
+  auto fill = [&] { reference.fill(vp); };
+  Figures clear_high, fill_high, high, clear_auto, fill_auto, automatic;
+  double units_high = 0, units_auto = 0;
 
   r.quality().force(eng::QualityLevel::HIGH);
-  Figures high = measure(r, rounds, frames, draw);
+  measure(r, rounds, frames, clear, fill, draw, clear_high, fill_high, high, units_high);
   save("high");
 
-  // Auto: frames are drawn with their own measured times fed back until the level holds for
+  // Auto: frames are drawn with their own measured times fed back until the level has held for
   // several seconds of them.
   r.quality().set_auto();
   double held = 0;
   eng::QualityLevel last = r.quality().level();
   for (int i = 0; i < 600 && held < 4000; ++i) {
-    double t0 = now_ms();
-    draw();
-    uint8_t px[4];
-    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    double ms = now_ms() - t0;
+    double ms = timed_frame(draw).first;
     r.quality().frame_done(ms);
     held = r.quality().level() == last ? held + ms : 0;
     last = r.quality().level();
   }
-  Figures automatic = measure(r, rounds, frames, draw);
+  measure(r, rounds, frames, clear, fill, draw, clear_auto, fill_auto, automatic, units_auto);
   save("auto");
 
-  print_detail("clear only", clear, clear, fill);
-  print_detail("one textured pass", fill, clear, fill);
-  print_detail("busiest wave, high", high, clear, fill);
-  print_detail("busiest wave, auto", automatic, clear, fill);
-  print_result("high", high, clear, fill);
+  print_detail("clear only", clear_high, 0);
+  print_detail("one textured pass", fill_high, 1);
+  print_detail("busiest wave, high", high, units_high);
+  print_detail("busiest wave, auto", automatic, units_auto);
+  print_result("high", high, units_high);
   print_result(std::string("auto, settled at ") + eng::quality_name(r.quality().level()), automatic,
-               clear, fill);
+               units_auto);
   return 0;
 }

@@ -60,6 +60,67 @@ void RenderList::gather(Node& root) {
                    [](FullscreenOverlay* a, FullscreenOverlay* b) { return a->layer < b->layer; });
 }
 
+namespace {
+
+// How far along the view the farthest corner of the item's bounds lies.
+double far_corner_depth(const DrawItem& it, Vec3 camera_pos, Vec3 forward) {
+  const GpuMesh::Part& p = *it.part;
+  double far = -1e300;
+  for (int c = 0; c < 8; ++c) {
+    Vec3 corner{c & 1 ? p.hi[0] : p.lo[0], c & 2 ? p.hi[1] : p.lo[1], c & 4 ? p.hi[2] : p.lo[2]};
+    Vec4 h = it.model * Vec4{corner.x, corner.y, corner.z, 1.0};
+    Vec3 w{h.x, h.y, h.z};
+    far = std::max(far, (w - camera_pos).dot(forward));
+  }
+  return far;
+}
+
+}  // namespace
+
+void RenderList::sort_opaque(Vec3 camera_pos, Vec3 camera_forward) {
+  // Grouped by program, material and mesh so copies draw in one call...
+  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    if (a.program != b.program) return a.program < b.program;
+    if (a.material != b.material) return a.material < b.material;
+    return a.part < b.part;
+  });
+  // ...and the groups nearest first, so that what they hide fails the depth test before it is
+  // shaded. A group's far corner orders it: a key on its origin cannot, as the table and its
+  // cloth share one and the room's box holds the camera.
+  struct Group {
+    size_t first, count;
+    int priority;
+    double far;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < opaque.size();) {
+    const DrawItem& a = opaque[i];
+    Group g{i, 0, a.priority, -1e300};
+    size_t j = i;
+    for (; j < opaque.size(); ++j) {
+      const DrawItem& b = opaque[j];
+      if (b.priority != a.priority || b.program != a.program || b.material != a.material ||
+          b.part != a.part)
+        break;
+      g.far = std::max(g.far, far_corner_depth(b, camera_pos, camera_forward));
+    }
+    g.count = j - i;
+    groups.push_back(g);
+    i = j;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    if (a.priority != b.priority) return a.priority < b.priority;
+    return a.far < b.far;
+  });
+  std::vector<DrawItem> sorted;
+  sorted.reserve(opaque.size());
+  for (const Group& g : groups)
+    sorted.insert(sorted.end(), opaque.begin() + long(g.first),
+                  opaque.begin() + long(g.first + g.count));
+  opaque = std::move(sorted);
+}
+
 void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint instance_buffer,
                              Vec3 camera_pos, Vec3 camera_forward) {
   bool shadows = !dir_lights.empty() && dir_lights[0]->shadow;
@@ -114,13 +175,7 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
       transparent.push_back(it);
     }
   }
-  // Opaque: grouped by program, material and mesh so copies draw in one call.
-  std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.priority != b.priority) return a.priority < b.priority;
-    if (a.program != b.program) return a.program < b.program;
-    if (a.material != b.material) return a.material < b.material;
-    return a.part < b.part;
-  });
+  sort_opaque(camera_pos, camera_forward);
   // Transparent: by priority, then back to front.
   std::stable_sort(transparent.begin(), transparent.end(),
                    [](const DrawItem& a, const DrawItem& b) {

@@ -50,6 +50,8 @@ struct RenderList {
                    Vec3 camera_pos, Vec3 camera_forward);
 
  private:
+  void sort_opaque(Vec3 camera_pos, Vec3 camera_forward);
+
   std::vector<MeshInstance*> meshes_;
   std::vector<Label3D*> labels_;
 };

@@ -1,5 +1,6 @@
 #include "engine/gl/gl_mesh.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/gl/gl_context.h"
@@ -47,6 +48,12 @@ GpuMesh::Part upload_mesh_part(const std::vector<MeshVertex>& vertices,
   }
   glBindVertexArray(0);
   part.count = GLsizei(indices.size());
+  for (size_t i = 0; i < vertices.size(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      float v = vertices[i].p[k];
+      part.lo[k] = i == 0 ? v : std::min(part.lo[k], v);
+      part.hi[k] = i == 0 ? v : std::max(part.hi[k], v);
+    }
   return part;
 }
 

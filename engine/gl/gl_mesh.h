@@ -16,7 +16,8 @@ struct MeshVertex {
 struct GpuMesh {
   struct Part {
     GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;  // indices
+    GLsizei count = 0;                           // indices
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // bounds of its vertices, model space
   };
   std::vector<Part> parts;  // one per surface
   uint64_t version = 0;
