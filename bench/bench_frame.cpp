@@ -94,11 +94,14 @@ void measure(eng::Renderer& r, int rounds, int frames, C& clear, P& fill, F& dra
 // The meshes of the tree by the triangles they put on screen (copies counted), largest first.
 void print_meshes(eng::Node& root) {
   std::map<std::string, std::pair<int, size_t>> by_name;  // copies, triangles each
+  std::map<std::string, size_t> lods;                     // triangles of the coarsest level
   std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
     if (auto* mi = dynamic_cast<eng::MeshInstance*>(n); mi && mi->mesh() && mi->visible_in_tree()) {
       auto& e = by_name[mi->mesh()->name.empty() ? mi->name() : mi->mesh()->name];
       e.first += 1;
       e.second = mi->mesh()->triangle_count();
+      if (!mi->mesh()->lods.empty())
+        lods[mi->mesh()->name] = mi->mesh()->lods.back()->triangle_count();
     }
     for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
   };
@@ -107,8 +110,9 @@ void print_meshes(eng::Node& root) {
   for (auto& [name, e] : by_name) rows.push_back({e.first * e.second, name});
   std::sort(rows.rbegin(), rows.rend());
   for (size_t i = 0; i < rows.size() && i < 25; ++i)
-    std::printf("  %8zu triangles  %s (%d × %zu)\n", rows[i].first, rows[i].second.c_str(),
-                by_name[rows[i].second].first, by_name[rows[i].second].second);
+    std::printf("  %8zu triangles  %s (%d × %zu, coarsest level %zu)\n", rows[i].first,
+                rows[i].second.c_str(), by_name[rows[i].second].first,
+                by_name[rows[i].second].second, lods[rows[i].second]);
 }
 
 void print_detail(const char* name, const Figures& f, double units) {

@@ -33,11 +33,11 @@ bool parse_quality(std::string_view text, bool& automatic, QualityLevel& level) 
 QualitySettings quality_settings(QualityLevel q) {
   switch (q) {
     case QualityLevel::LOW:
-      return {0.6, false, 8};
+      return {0.6, false, 8, 16};
     case QualityLevel::MEDIUM:
-      return {0.75, false, 8};
+      return {0.75, false, 8, 12};
     case QualityLevel::HIGH:
-      return {1.0, true, 4};
+      return {1.0, true, 4, 6};
   }
   return {};
 }

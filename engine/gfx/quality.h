@@ -25,6 +25,8 @@ struct QualitySettings {
   double render_scale = 1.0;  // of the window's size, for the scene and its post chain
   bool soft_shadows = true;   // five filtered taps of the shadow map, else one
   int glow_first_step = 4;    // the glow chain starts at 1/N of the scene's size
+  // Levels of detail: the screen area each drawn triangle should have at least.
+  double pixels_per_triangle = 4;
 };
 QualitySettings quality_settings(QualityLevel q);
 

@@ -1,6 +1,7 @@
 #include "engine/gfx/render_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
@@ -121,14 +122,70 @@ void RenderList::sort_opaque(Vec3 camera_pos, Vec3 camera_forward) {
   opaque = std::move(sorted);
 }
 
+size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle) {
+  if (pixels_per_triangle <= 0) return 0;
+  double needed = pixels / pixels_per_triangle;
+  for (size_t l = triangles.size(); l-- > 1;)
+    if (double(triangles[l]) >= needed) return l;
+  return 0;
+}
+
+namespace {
+
+// About the screen area (pixels) a mesh's parts placed by `t` cover.
+double screen_pixels(const GpuMesh& gm, const Transform& t, const LodView& view) {
+  Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const auto& p : gm.parts) {
+    if (!p.vao) continue;
+    lo = {std::min(lo.x, double(p.lo[0])), std::min(lo.y, double(p.lo[1])),
+          std::min(lo.z, double(p.lo[2]))};
+    hi = {std::max(hi.x, double(p.hi[0])), std::max(hi.y, double(p.hi[1])),
+          std::max(hi.z, double(p.hi[2]))};
+  }
+  if (lo.x > hi.x) return 0;
+  Vec3 s = t.basis.scale();
+  // An ellipse over the two largest half extents: what a rounded shape (or a flat one seen
+  // face on) covers, at its largest.
+  Vec3 e = (hi - lo) * 0.5;
+  double h[3] = {e.x * std::abs(s.x), e.y * std::abs(s.y), e.z * std::abs(s.z)};
+  std::sort(h, h + 3);
+  double px_per_unit = view.focal_px;
+  if (view.perspective) {
+    double depth = (t * ((lo + hi) * 0.5) - view.camera_pos).dot(view.camera_forward);
+    if (depth <= h[2]) return 1e300;  // the camera is at or inside it
+    px_per_unit /= depth;
+  }
+  return 3.14159265 * (h[2] * px_per_unit) * (h[1] * px_per_unit);
+}
+
+// The level of mesh `m` to draw at `t`, uploaded; null when none can be.
+GpuMesh* level_for(Mesh& m, GpuMesh* full, const Transform& t, const LodView& view,
+                   GLuint instance_buffer) {
+  if (m.lods.empty() || view.pixels_per_triangle <= 0) return full;
+  std::vector<size_t> triangles{m.triangle_count()};
+  for (const auto& l : m.lods) triangles.push_back(l->triangle_count());
+  size_t level = pick_lod(triangles, screen_pixels(*full, t, view), view.pixels_per_triangle);
+  if (level == 0) return full;
+  GpuMesh* g = upload_mesh(*m.lods[level - 1], instance_buffer);
+  return g && g->parts.size() == full->parts.size() ? g : full;
+}
+
+}  // namespace
+
 void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint instance_buffer,
-                             Vec3 camera_pos, Vec3 camera_forward) {
+                             const LodView& view) {
+  const Vec3 camera_pos = view.camera_pos, camera_forward = view.camera_forward;
   bool shadows = !dir_lights.empty() && dir_lights[0]->shadow;
   for (MeshInstance* mi : meshes_) {
     if (!mi->mesh()) continue;
-    GpuMesh* gm = upload_mesh(*mi->mesh(), instance_buffer);
-    if (!gm) continue;
-    Mat4 model = Mat4::from_transform(mi->world_transform());
+    GpuMesh* full = upload_mesh(*mi->mesh(), instance_buffer);
+    if (!full) continue;
+    const Transform& world = mi->world_transform();
+    GpuMesh* gm = level_for(*mi->mesh(), full, world, view, instance_buffer);
+    // Shadows are cast by the level drawn: a coarser proxy would shadow the finer surface
+    // where the two part.
+    GpuMesh* caster_mesh = gm;
+    Mat4 model = Mat4::from_transform(world);
     double depth = (mi->world_position() - camera_pos).dot(camera_forward);
     for (size_t i = 0; i < gm->parts.size(); ++i) {
       if (!gm->parts[i].vao) continue;
@@ -153,7 +210,7 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
       if (!shadows || !mi->cast_shadow || mat->transparent()) continue;
       // Standard materials cast plain depth; game shaders run their surface to cut holes.
       DrawItem caster;
-      caster.part = &gm->parts[i];
+      caster.part = &caster_mesh->parts[i];
       caster.model = model;
       if (auto* sh = dynamic_cast<ShaderMaterial*>(mat)) {
         GpuProgram* gp = shaders.surface_program(*sh);

@@ -35,6 +35,21 @@ struct DrawItem {
   const LabelDraw* label = nullptr;  // set for text labels instead of a mesh
 };
 
+// What the level of detail is chosen by: how large things look from the camera.
+struct LodView {
+  Vec3 camera_pos, camera_forward;
+  // Pixels one unit at one unit's distance covers (perspective), or one unit at any distance.
+  double focal_px = 0;
+  bool perspective = true;
+  // The screen area each drawn triangle should have at least (0: always the full mesh).
+  double pixels_per_triangle = 0;
+};
+
+// The level of detail to draw (0: the mesh itself, k: its k-th coarser level) when it covers
+// `pixels` of screen: the coarsest with at least one triangle per `pixels_per_triangle` of them
+// (the full mesh when even it has fewer). `triangles` lists the levels' counts, finest first.
+size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle);
+
 struct RenderList {
   Environment* environment = nullptr;         // the first found
   std::vector<DirectionalLight*> dir_lights;  // the shadowed one first
@@ -47,7 +62,7 @@ struct RenderList {
   // Uploads what is missing and makes the draw items seen from the camera; shadow casters only
   // when the first directional light casts shadows.
   void build_items(ShaderCache& shaders, LabelBatch& labels, GLuint instance_buffer,
-                   Vec3 camera_pos, Vec3 camera_forward);
+                   const LodView& view);
 
  private:
   void sort_opaque(Vec3 camera_pos, Vec3 camera_forward);

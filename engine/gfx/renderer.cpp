@@ -157,7 +157,14 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   bool sun_shadows = !list.dir_lights.empty() && list.dir_lights[0]->shadow;
   int taps = f.quality.soft_shadows ? 5 : 1;
   r.shaders.set_shadow_taps(sun_shadows ? taps : 0);
-  list.build_items(r.shaders, r.labels, f.instance_buffer, f.camera_pos, f.camera_forward);
+  LodView lod;
+  lod.camera_pos = f.camera_pos;
+  lod.camera_forward = f.camera_forward;
+  Mat4 proj = cam->projection_matrix();
+  lod.perspective = proj.m[11] != 0;  // w takes -z
+  lod.focal_px = proj.m[5] * f.scene_h * 0.5;
+  lod.pixels_per_triangle = f.quality.pixels_per_triangle;
+  list.build_items(r.shaders, r.labels, f.instance_buffer, lod);
   r.lap();
   bool shadows = shadow_pass(f, list);
   double ms_shadow = r.lap();
