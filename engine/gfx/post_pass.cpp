@@ -98,8 +98,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
                   : env.glow_blend == GlowBlend::SOFT_LIGHT ? 0
                   : env.glow_blend == GlowBlend::ADD        ? 1
                                                             : 2;
-  // Edges are smoothed here when the scene was not multisampled.
-  features.smooth_edges = t.scene.samples <= 1;
+  // Edges are smoothed here when the scene was not multisampled (and the quality asks for it).
+  features.smooth_edges = t.scene.samples <= 1 && f.quality.smooth_edges;
   std::vector<FullscreenOverlay*> folded;
   GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
   if (!final_program) return;

@@ -2,8 +2,8 @@
 // How much the renderer spends on a frame, in three levels, and the controller that picks the
 // level from the frames' own times so that a player never has to. At "high" the frame is drawn
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
-// final pass scales it up), with one tap of the shadow map instead of five and the glow at half
-// its resolution.
+// final pass scales it up), with one tap of the shadow map instead of five, the glow at half
+// its resolution, coarser levels of detail and no edge smoothing.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
 // two seconds, and steps back up when there is room: after two windows of two seconds each in
@@ -26,7 +26,9 @@ struct QualitySettings {
   bool soft_shadows = true;   // five filtered taps of the shadow map, else one
   int glow_first_step = 4;    // the glow chain starts at 1/N of the scene's size
   // Levels of detail: the screen area each drawn triangle should have at least.
-  double pixels_per_triangle = 4;
+  double pixels_per_triangle = 6;
+  // Edge smoothing in the final pass (a scaled-up scene is soft enough without).
+  bool smooth_edges = true;
 };
 QualitySettings quality_settings(QualityLevel q);
 

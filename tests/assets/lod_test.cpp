@@ -40,9 +40,9 @@ TEST(LevelsOfDetail, TheGeneratorAddsCoarserLevelsWithEverySurface) {
   int small = scene.add_node("crumb");
   scene.add(small,
             sdf::polygonise(sdf::sphere({0, 0, 0}, 0.01, {1, 1, 1}),
-                            {{-0.01, -0.01, -0.01}, {0.01, 0.01, 0.01}}, 0.005),
+                            {{-0.01, -0.01, -0.01}, {0.01, 0.01, 0.01}}, 0.008),
             fur);
-  ASSERT_LT(scene.nodes[size_t(small)].primitives[0].mesh.triangle_count(), 150u);
+  ASSERT_LT(scene.nodes[size_t(small)].primitives[0].mesh.triangle_count(), 64u);
 
   modelgen::add_levels_of_detail(scene);
   const modelgen::Node& head = scene.nodes[size_t(big)];

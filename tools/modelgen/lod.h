@@ -9,6 +9,6 @@ namespace modelgen {
 
 // Adds the levels to every node of at least `min_triangles`; a level is kept only when it has
 // clearly fewer triangles than the one before.
-void add_levels_of_detail(Scene& scene, size_t min_triangles = 150);
+void add_levels_of_detail(Scene& scene, size_t min_triangles = 64);
 
 }  // namespace modelgen
