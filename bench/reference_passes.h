@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/frame_layer.h"
+#include "engine/gfx/builtin_shaders.h"
 #include "engine/gl/gl_context.h"
 #include "engine/gl/gl_program.h"
 #include "engine/gl/render_target.h"
@@ -53,14 +54,6 @@ class ReferencePasses {
 
  private:
   void build() {
-    static const char* vertex = R"(
-out vec2 v_uv;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  v_uv = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
-}
-)";
     static const char* fragment = R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
@@ -68,7 +61,7 @@ uniform sampler2D u_source;
 void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
 )";
     std::string log;
-    if (!copy_.build(vertex, fragment, eng::current_glsl_dialect(), log)) {
+    if (!copy_.build(eng::shaders::FULLSCREEN_VERTEX, fragment, eng::current_glsl_dialect(), log)) {
       std::fprintf(stderr, "bench: the copy pass failed to build: %s\n", log.c_str());
       failed_ = true;
       return;
