@@ -33,6 +33,8 @@ class MeshInstance : public Node3D {
   // Drawn over every surface after its own material.
   std::shared_ptr<Material> extra_pass;
   bool cast_shadow = true;
+  // Never moves nor changes: its shadow is kept between frames while the light's view holds.
+  bool still = false;
 
   Aabb world_bounds() const;
 

@@ -41,6 +41,10 @@ struct FrameBlock {
 struct RenderTargets {
   ColorTarget scene, resolved;
   DepthMap shadow;
+  // The still casters' depth alone, kept while `still_key` (the light's view and what is in it)
+  // holds; each frame starts its shadow map from a copy of it.
+  DepthMap shadow_still;
+  uint64_t still_key = 0;
   ColorTarget glow_down[GLOW_LEVELS], glow_up[GLOW_LEVELS];
   void release();
 };

@@ -14,6 +14,8 @@ void RenderTargets::release() {
   scene.release();
   resolved.release();
   shadow.release();
+  shadow_still.release();
+  still_key = 0;
   for (auto& t : glow_down) t.release();
   for (auto& t : glow_up) t.release();
 }

@@ -219,7 +219,7 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
           caster.program = gp;
         }
       }
-      shadow_casters.push_back(caster);
+      (mi->still ? still_casters : shadow_casters).push_back(caster);
     }
   }
   for (Label3D* l : labels_) {
@@ -240,11 +240,13 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
                      return a.depth > b.depth;
                    });
   // Casters grouped so that copies of a mesh cast in one instanced call.
-  std::sort(shadow_casters.begin(), shadow_casters.end(), [](const DrawItem& a, const DrawItem& b) {
+  auto by_look = [](const DrawItem& a, const DrawItem& b) {
     if (a.program != b.program) return a.program < b.program;
     if (a.material != b.material) return a.material < b.material;
     return a.part < b.part;
-  });
+  };
+  std::sort(shadow_casters.begin(), shadow_casters.end(), by_look);
+  std::sort(still_casters.begin(), still_casters.end(), by_look);
 }
 
 }  // namespace eng

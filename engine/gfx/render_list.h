@@ -55,7 +55,9 @@ struct RenderList {
   std::vector<DirectionalLight*> dir_lights;  // the shadowed one first
   std::vector<PointLight*> point_lights;
   std::vector<FullscreenOverlay*> overlays;  // by layer
-  std::vector<DrawItem> opaque, transparent, shadow_casters;
+  std::vector<DrawItem> opaque, transparent;
+  // Shadow casters: those that move, and the still ones (drawn into a map kept between frames).
+  std::vector<DrawItem> shadow_casters, still_casters;
 
   // Finds the visible nodes under root (a hidden 3D node hides its subtree).
   void gather(Node& root);

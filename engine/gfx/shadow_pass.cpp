@@ -22,6 +22,22 @@ void put(float* out, Vec3 v, double w) {
   out[0] = float(v.x), out[1] = float(v.y), out[2] = float(v.z), out[3] = float(w);
 }
 
+// What the still casters' map shows: the light's view and every still caster's mesh and place.
+uint64_t still_key(const Mat4& light_vp, const std::vector<DrawItem>& casters) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes
+  auto mix = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(light_vp.m.data(), 64);
+  for (const DrawItem& it : casters) {
+    mix(&it.part, sizeof it.part);
+    mix(&it.program, sizeof it.program);
+    mix(it.model.m.data(), 64);
+  }
+  return h | 1;  // never 0, the key of no map
+}
+
 }  // namespace
 
 void FrameState::fullscreen() {
@@ -94,16 +110,37 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   frame.counts[2] = 1;
   frame.counts[3] = 1.0f / size;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, f.targets->shadow.fbo);
+  RenderTargets& t = *f.targets;
   glViewport(0, 0, size, size);
-  glDepthMask(GL_TRUE);  // also lets the clear through
-  glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);  // both faces: thin parts and open meshes still cast
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.0f);
+  glDepthMask(GL_TRUE);  // also lets the clears through
+  // The still casters are drawn again only when the light's view or they change.
+  bool remade = !t.shadow_still.fbo || t.shadow_still.size != size;
+  bool still = !list.still_casters.empty() && t.shadow_still.ensure(size);
+  if (remade) t.still_key = 0;  // a new map holds nothing yet
+  if (still) {
+    uint64_t key = still_key(light_vp, list.still_casters);
+    if (key != t.still_key) {
+      glBindFramebuffer(GL_FRAMEBUFFER, t.shadow_still.fbo);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      draw_items(f, list.still_casters, true, &light_vp);
+      t.still_key = key;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.shadow_still.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.shadow.fbo);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, t.shadow.fbo);
+  if (!still) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Without a kept map the still casters draw with the others.
+    draw_items(f, list.still_casters, true, &light_vp);
+  }
   draw_items(f, list.shadow_casters, true, &light_vp);
   glDisable(GL_POLYGON_OFFSET_FILL);
   return true;
