@@ -36,8 +36,10 @@ void apply_state(const Material& m) {
 // Uses the standard program with the material's features and sets its uniforms.
 GlProgram& bind_standard(ShaderCache& shaders, const StandardMaterial& st) {
   GLuint tex = st.albedo_texture ? upload_texture(*st.albedo_texture) : 0;
-  unsigned features =
-      (st.vertex_color ? VERTEX_COLOR : 0) | (tex ? TEXTURED : 0) | (st.unshaded ? UNSHADED : 0);
+  unsigned features = 0;
+  if (st.vertex_color) features |= VERTEX_COLOR;
+  if (tex) features |= TEXTURED;
+  if (st.unshaded) features |= UNSHADED;
   GlProgram& p = shaders.standard(features);
   p.use();
   Color a = st.albedo.to_linear();
