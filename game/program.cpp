@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "game/ads.h"
@@ -57,10 +58,11 @@ int main(int argc, char** argv) {
   }
 
   // --quality=low|medium|high fixes the level of detail; by default (auto) it adapts to the
-  // machine. --dbg reports its changes.
+  // machine. --dbg logs its changes (and the rest of the engine's diagnostics).
+  if (game.flag("dbg") && eng::log_threshold() > eng::LogLevel::INFO)
+    eng::set_log_threshold(eng::LogLevel::INFO);
   if (eng::Renderer* renderer = app.renderer()) {
     eng::QualityController& quality = renderer->quality();
-    quality.report_changes = game.flag("dbg");
     bool automatic = true;
     eng::QualityLevel level = eng::QualityLevel::HIGH;
     std::string q = game.arg_text("quality");

@@ -1,6 +1,6 @@
 #include "engine/gfx/quality.h"
 
-#include <cstdio>
+#include "engine/core/log.h"
 
 namespace eng {
 
@@ -54,9 +54,9 @@ void QualityController::set_auto(QualityLevel start) {
 }
 
 void QualityController::change(QualityLevel to, double mean_ms) {
-  if (report_changes && to != level_)
-    std::fprintf(stderr, "quality: %s -> %s%s (frames %.1f ms)\n", quality_name(level_),
-                 quality_name(to), automatic_ ? " (auto)" : "", mean_ms);
+  if (to != level_)
+    log_info("quality", "%s -> %s%s (frames %.1f ms)", quality_name(level_), quality_name(to),
+             automatic_ ? " (auto)" : "", mean_ms);
   level_ = to;
   window_ms_ = window_frames_ = 0;
   roomy_windows_ = 0;

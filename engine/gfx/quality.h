@@ -44,11 +44,8 @@ class QualityController {
   QualitySettings settings() const { return quality_settings(level_); }
 
   // One frame took `ms` (wall-clock, from one frame's start to the next). Only the automatic
-  // controller acts on it.
+  // controller acts on it. Each change of level is logged (info) with the time that caused it.
   void frame_done(double ms);
-
-  // Each change of level is reported on stderr with the frame time that caused it (diagnostics).
-  bool report_changes = false;
 
  private:
   void change(QualityLevel to, double mean_ms = -1);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
 #include "engine/gfx/label_batch.h"
@@ -57,19 +58,18 @@ bool Renderer::init() {
   if (epoxy_gl_version() < 33 && !epoxy_is_desktop_gl()) {
     // GLES 3.0 is enough; desktop GL needs 3.3.
     if (epoxy_gl_version() < 30) {
-      std::fprintf(stderr, "renderer: OpenGL 3.3 or GLES 3.0 needed, found %d\n",
-                   epoxy_gl_version());
+      log_error("renderer", "OpenGL 3.3 or GLES 3.0 needed, found %d", epoxy_gl_version());
       return false;
     }
   } else if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
-    std::fprintf(stderr, "renderer: OpenGL 3.3 needed, found %d\n", epoxy_gl_version());
+    log_error("renderer", "OpenGL 3.3 needed, found %d", epoxy_gl_version());
     return false;
   }
   r.generation = next_gl_generation();
   set_gl_generation(r.generation);
   std::string log;
   if (!r.shaders.init(current_glsl_dialect(), r.generation, log)) {
-    std::fprintf(stderr, "renderer: engine shaders failed to build: %s\n", log.c_str());
+    log_error("renderer", "engine shaders failed to build: %s", log.c_str());
     return false;
   }
   FrameState& f = r.frame;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/gfx/builtin_shaders.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/overlay.h"
@@ -84,7 +85,7 @@ GpuProgram* game_program(std::map<std::string, std::shared_ptr<GpuProgram>>& pro
   }
   if (!slot->main) {
     slot->failed = true;
-    std::fprintf(stderr, "shader %s failed to build: %s\n", m.path().c_str(), log.c_str());
+    log_error("shader", "%s failed to build: %s", m.path().c_str(), log.c_str());
   }
   return slot.get();
 }
@@ -121,7 +122,7 @@ GlProgram& ShaderCache::magenta() {
     std::string log;
     if (!build_lit(magenta_, lit_fragment_source(shaders::MAGENTA_SURFACE, false, 0), dialect_,
                    log))
-      std::fprintf(stderr, "renderer: the fallback shader failed to build: %s\n", log.c_str());
+      log_error("renderer", "the fallback shader failed to build: %s", log.c_str());
   }
   return magenta_;
 }
@@ -131,8 +132,7 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
     gp.depth = std::make_unique<GlProgram>();
     std::string log;
     if (!build_lit(*gp.depth, lit_fragment_source(gp.body, true, 0), dialect_, log))
-      std::fprintf(stderr, "renderer: the shadow version of a shader failed to build: %s\n",
-                   log.c_str());
+      log_error("renderer", "the shadow version of a shader failed to build: %s", log.c_str());
   }
   return gp.depth && gp.depth->id() ? gp.depth.get() : nullptr;
 }
@@ -150,8 +150,7 @@ GlProgram& ShaderCache::standard(unsigned features) {
     slot = std::make_unique<GlProgram>();
     std::string log;
     if (!build_lit(*slot, standard_fragment_source(features, taps_), dialect_, log))
-      std::fprintf(stderr, "renderer: a standard shader variant failed to build: %s\n",
-                   log.c_str());
+      log_error("renderer", "a standard shader variant failed to build: %s", log.c_str());
   }
   return slot->id() ? *slot : magenta();
 }
@@ -164,8 +163,7 @@ GlProgram* ShaderCache::lit(GpuProgram& gp) {
     slot = std::make_unique<GlProgram>();
     std::string log;
     if (!build_lit(*slot, lit_fragment_source(gp.body, false, taps_), dialect_, log))
-      std::fprintf(stderr, "renderer: a shadow variant of a shader failed to build: %s\n",
-                   log.c_str());
+      log_error("renderer", "a shadow variant of a shader failed to build: %s", log.c_str());
   }
   return slot->id() ? slot.get() : nullptr;
 }
@@ -186,7 +184,7 @@ GlProgram* ShaderCache::final_program(const FinalFeatures& features,
     plain = std::make_unique<GlProgram>();
     std::string log;
     if (!plain->build(shaders::FULLSCREEN_VERTEX, final_fragment_source(features), dialect_, log))
-      std::fprintf(stderr, "renderer: the final pass failed to build: %s\n", log.c_str());
+      log_error("renderer", "the final pass failed to build: %s", log.c_str());
   }
   GlProgram* fallback = plain->id() ? plain.get() : nullptr;
   // Overlays that build on their own are folded into the final pass, each under its own name.
@@ -215,7 +213,7 @@ GlProgram* ShaderCache::final_program(const FinalFeatures& features,
       main_src.erase(main_src.find(decl), std::string(decl).size());
     std::string log;
     if (!slot->build(shaders::FULLSCREEN_VERTEX, defines + frag + main_src, dialect_, log))
-      std::fprintf(stderr, "renderer: overlays could not join the final pass: %s\n", log.c_str());
+      log_error("renderer", "overlays could not join the final pass: %s", log.c_str());
   }
   if (!slot->id()) {
     folded.clear();

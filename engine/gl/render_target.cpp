@@ -1,14 +1,13 @@
 #include "engine/gl/render_target.h"
 
-#include <cstdio>
+#include "engine/core/log.h"
 
 namespace eng {
 
 bool framebuffer_complete(const char* what) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status == GL_FRAMEBUFFER_COMPLETE) return true;
-  std::fprintf(stderr, "renderer: the %s target is incomplete (status 0x%x)\n", what,
-               unsigned(status));
+  log_error("renderer", "the %s target is incomplete (status 0x%x)", what, unsigned(status));
   return false;
 }
 
