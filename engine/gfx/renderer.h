@@ -23,7 +23,8 @@ struct RenderStats {
   int shadow_draw_calls = 0;  // of which into the shadow map
   int objects = 0;            // mesh surfaces drawn in the main passes
   int instanced_batches = 0;
-  int triangles = 0;
+  int triangles = 0;         // in the main passes
+  int shadow_triangles = 0;  // into the shadow maps
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
   // GPU, which slows the frame a little).
   double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;

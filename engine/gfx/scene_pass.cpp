@@ -135,7 +135,9 @@ void draw_items(FrameState& f, std::vector<DrawItem>& items, bool shadow_pass,
     ++stats.draw_calls;
     if (shadow_pass) ++stats.shadow_draw_calls;
     if (count > 1) ++stats.instanced_batches;
-    if (!shadow_pass) {
+    if (shadow_pass) {
+      stats.shadow_triangles += int(count) * it.part->count / 3;
+    } else {
       stats.objects += int(count);
       stats.triangles += int(count) * it.part->count / 3;
     }
