@@ -118,14 +118,16 @@ void print_meshes(eng::Node& root) {
 void print_detail(const char* name, const Figures& f, double units) {
   std::printf(
       "%-28s %8.2f ms %7.2f main-thread cpu-ms %7.2f fill units %5d draws (%4d shadow) "
-      "%8d tris\n",
-      name, f.ms, f.cpu_ms, units, f.stats.draw_calls, f.stats.shadow_draw_calls,
-      f.stats.triangles);
+      "%8d tris (%7d shadow)\n",
+      name, f.ms, f.cpu_ms, units, f.stats.draw_calls, f.stats.shadow_draw_calls, f.stats.triangles,
+      f.stats.shadow_triangles);
 }
 
 void print_result(const std::string& label, const Figures& f, double units) {
+  // Triangles of every pass: the scene's and the shadow map's.
   std::printf("busiest wave (%s): %.1f ms, %.1f fill units, %d draw calls, %d triangles\n",
-              label.c_str(), f.ms, units, f.stats.draw_calls, f.stats.triangles);
+              label.c_str(), f.ms, units, f.stats.draw_calls,
+              f.stats.triangles + f.stats.shadow_triangles);
 }
 
 }  // namespace
