@@ -49,6 +49,9 @@ class MeshInstance : public Node3D {
   std::vector<std::shared_ptr<Material>> surface_overrides_;
 };
 
+// Marks every mesh instance under root (root included) still: for models that never move.
+void mark_still(Node& root);
+
 // The lit white material used where nothing else is set.
 const std::shared_ptr<Material>& default_material();
 
