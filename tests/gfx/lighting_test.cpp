@@ -82,6 +82,35 @@ TEST_F(Lighting, KeptShadowsOfStillCastersFollowWhatChanges) {
   EXPECT_TRUE(dark(moved_shadow));
 }
 
+// The quality levels draw the scene smaller and scale it up to the whole window: the picture
+// keeps its place and colours, only softer.
+TEST_F(Lighting, LowerQualityDrawsASmallerSceneScaledToTheWindow) {
+  add_mesh(Mesh::plane({10, 10}), StandardMaterial::lit({0.9, 0.9, 0.9}), {0, 0, 0});
+  add_mesh(Mesh::box({1.6, 1.6, 1.6}), StandardMaterial::lit({0.8, 0.2, 0.1}), {0, 0.8, 0});
+  add_sun({4, 6, 0}, true);
+  camera_->look_at_from({0, 6, 5}, {0, 0, 0});
+  const Vec3 box_top{0, 1.6, 0}, floor{3, 0, 2};
+  struct Case {
+    QualityLevel level;
+    double scale;
+  };
+  for (const Case& c : {Case{QualityLevel::HIGH, 1.0}, Case{QualityLevel::MEDIUM, 0.75},
+                        Case{QualityLevel::LOW, 0.6}}) {
+    renderer().quality().force(c.level);
+    draw(quality_name(c.level));
+    int w = 0, h = 0;
+    std::vector<float> hdr;
+    EXPECT_TRUE(renderer().read_scene_hdr(w, h, hdr));
+    EXPECT_NEAR(w, W * c.scale, 1) << quality_name(c.level);
+    EXPECT_NEAR(h, H * c.scale, 1) << quality_name(c.level);
+    EXPECT_EQ(w_, W) << "the window is filled at every level";
+    Rgb box = seen(box_top);
+    EXPECT_GT(box.r, box.g + 60) << quality_name(c.level) << ": the box is where it was";
+    EXPECT_GT(seen(floor).luma(), 150) << quality_name(c.level);
+  }
+  renderer().quality().force(QualityLevel::HIGH);
+}
+
 TEST_F(Lighting, AnEmissiveObjectGlowsBeyondItsEdgeOnlyWithGlowOn) {
   env_->settings.background_color = {0, 0, 0, 1};
   env_->settings.ambient_energy = 0;
