@@ -198,14 +198,16 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
         it.priority = mat->render_priority;
         if (auto* sh = dynamic_cast<ShaderMaterial*>(mat))
           it.program = shaders.surface_program(*sh);
-        (mat->transparent() ? transparent : opaque).push_back(it);
+        bool late = mat->transparent() && !mat->only_where_hidden;
+        (late ? transparent : opaque).push_back(it);
       };
       Material* mat = mi->active_material(i).get();
       add(mat);
       if (mi->extra_pass) {
         add(mi->extra_pass.get());
-        // An opaque extra pass must come after the surface it covers.
-        if (!mi->extra_pass->transparent()) opaque.back().priority = 1 << 20;
+        // An extra pass among the opaque ones must come after the surface it covers.
+        bool late = mi->extra_pass->transparent() && !mi->extra_pass->only_where_hidden;
+        if (!late) opaque.back().priority = 1 << 20;
       }
       if (!shadows || !mi->cast_shadow || mat->transparent()) continue;
       // Standard materials cast plain depth; game shaders run their surface to cut holes.

@@ -80,6 +80,7 @@ void bind_material(ShaderCache& shaders, Material* m, GpuProgram* prog, bool sha
     p->use();
   }
   glUniform1f(p->location("u_grow"), float(m->grow));
+  glUniform1f(p->location("u_depth_nudge"), float(m->depth_nudge));
   if (!shadow_pass) apply_state(*m);
 }
 
