@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -65,7 +66,8 @@ std::pair<double, double> timed_frame(F& draw) {
 
 // Rounds of `frames` frames each of a clear, the fill pass and draw(), in turn, so that the
 // machine's load (shared, noisy) weighs on all three alike; medians of each round, then the
-// median over rounds (fill units taken per round).
+// median over rounds (fill units taken per round, from the rounds whose fill pass cost more
+// than a clear by a tenth of a millisecond at least: printed "nan" when none did).
 template <class C, class P, class F>
 void measure(eng::Renderer& r, int rounds, int frames, C& clear, P& fill, F& draw, Figures& clear_f,
              Figures& fill_f, Figures& frame_f, double& units) {
@@ -82,13 +84,15 @@ void measure(eng::Renderer& r, int rounds, int frames, C& clear, P& fill, F& dra
       t[2].push_back(d.first), c[2].push_back(d.second);
     }
     for (int j = 0; j < 3; ++j) ms[j].push_back(median(t[j])), cpu[j].push_back(median(c[j]));
-    round_units.push_back((ms[2].back() - ms[0].back()) /
-                          std::max(1e-3, ms[1].back() - ms[0].back()));
+    // A round in which the fill pass was not clearly dearer than a clear (a starved machine)
+    // measured no unit.
+    double unit = ms[1].back() - ms[0].back();
+    if (unit > 0.1) round_units.push_back((ms[2].back() - ms[0].back()) / unit);
   }
   Figures* out[3] = {&clear_f, &fill_f, &frame_f};
   for (int j = 0; j < 3; ++j) out[j]->ms = median(ms[j]), out[j]->cpu_ms = median(cpu[j]);
   frame_f.stats = r.stats();
-  units = median(round_units);
+  units = round_units.empty() ? std::nan("") : median(round_units);
 }
 
 // The meshes of the tree by the triangles they put on screen (copies counted), largest first.
