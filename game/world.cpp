@@ -12,6 +12,7 @@
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/overlay.h"
 #include "game/cheese.h"
 #include "game/world_dressing.h"
@@ -139,6 +140,9 @@ void World::add_models() {
 
   eng::Node3D* plate = add_model(this, "plate");
   tint_part(plate, "plate", {0.95, 0.95, 0.93});
+  // The room, its furniture and the plate never move: their shadows are kept between frames.
+  eng::mark_still(*kitchen);
+  eng::mark_still(*plate);
   // The crockery never moves: one draw call for all of it.
   add_child(eng::load_still_glb("assets/models/props.glb"));
 }
