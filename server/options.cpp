@@ -36,8 +36,12 @@ bool real(const std::string& v, double& out) {
 const std::vector<Option>& options() {
   using S = ServerOptions;
   static const std::vector<Option> list = {
-      {"db", "PATH  the SQLite database file (made when missing)",
+      {"db",
+       "PATH  the SQLite database file (made when missing), or postgresql://... for many "
+       "processes on one PostgreSQL (with --redis)",
        [](const std::string& v, S& o) { return !v.empty() && (o.db = v, true); }},
+      {"redis", "URL  redis://HOST:PORT[/DB]: the shared ranks with a postgresql:// --db",
+       [](const std::string& v, S& o) { return !v.empty() && (o.redis = v, true); }},
       {"port",
        "N  the port (8787); 0 picks a free one. The port taken is printed as \"listening on "
        "ADDR:PORT\"",
@@ -128,7 +132,7 @@ bool parse_options(const std::vector<std::string>& args, ServerOptions& out, std
 }
 
 std::string usage_line() {
-  return "usage: tarvoline-server [--db=PATH] [--port=N] [--listen=ADDR] [--cert=FILE "
+  return "usage: tarvoline-server [migrate|rebuild-ranks] [--db=PATH|URL] [--redis=URL] [--port=N] [--listen=ADDR] [--cert=FILE "
          "--cert-key=FILE] [limits...] (--help lists them)";
 }
 

@@ -10,6 +10,7 @@
 // threads.
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,18 @@ class RankIndex {
   virtual int64_t total(const std::string& board) = 0;
   // Forgets every board not named in keep (the day and week that are over).
   virtual void retain(const std::vector<std::string>& keep) = 0;
+
+  // Offers many entries at once (a committed group), each to its board.
+  virtual void offer_group(const std::vector<std::pair<std::string, RankEntry>>& offers) {
+    for (const auto& [board, entry] : offers) offer(board, entry);
+  }
+  // Whether the service fills the index from the record at start. A shared index (one for many
+  // processes) fills itself when it finds itself missing instead.
+  virtual bool filled_at_start() const { return true; }
+  // Whether the index can answer now and answered every call this thread made since it last
+  // asked. An index in memory always can; a shared one cannot while it is out of reach or
+  // being rebuilt, and then the service answers 503 (its calls return empty rows).
+  virtual bool ready() { return true; }
 };
 
 }  // namespace srv

@@ -63,7 +63,7 @@ Service::~Service() {
 }
 
 bool Service::start(std::string& error) {
-  if (!rebuild_ranks(error)) return false;
+  if (ranks_.filled_at_start() && !rebuild_ranks(error)) return false;
   writer_.start();
   return true;
 }
@@ -85,6 +85,12 @@ bool Service::rebuild_ranks(std::string& error) {
 Reply Service::refuse(const char* reason, const std::string& detail) {
   metrics_.refusal(reason);
   return {200, dump(json{{"ok", false}, {"error", reason}, {"detail", detail}})};
+}
+
+Reply Service::unknown_key() {
+  // A store out of reach finds nobody: that is worth a retry, not a refusal.
+  if (storage_.last_call_failed()) return busy("storage");
+  return refuse("unknown_key", "no player has this key");
 }
 
 Reply Service::busy(const char* why, int retry_after_s) {
@@ -123,6 +129,7 @@ Reply Service::hello(const Request& r) {
       json a = storage_.achievements_of(p->id);
       return ok_reply({{"key", q.key}, {"name", p->name}, {"ach", a}});
     }
+    if (storage_.last_call_failed()) return busy("storage");
   }
   // An empty or unknown key: a new player, with a key of ours.
   int wait = 0;
@@ -179,7 +186,7 @@ Reply Service::score(const Request& r) {
     return {429, dump(json{{"ok", false}, {"error", "rate_limited"}}), wait};
   }
   const auto p = key_well_formed(q.key) ? storage_.player_by_key_hash(hash) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) return unknown_key();
   if (!plausible(q, detail)) return refuse("implausible", detail);
 
   // The achievements held ride along with every entry; store the ones not yet known.
@@ -211,7 +218,11 @@ Reply Service::score(const Request& r) {
     return busy("commit_slow");
   const WriteResult res = fut->get();
   if (!res.stored) return busy("commit_failed");
-  return {200, ranks_json(res.outcome.stored)};
+  // Stored; when the ranks cannot be told now, the retry finds the entry and answers them.
+  ranks_.ready();
+  std::string body = ranks_json(res.outcome.stored);
+  if (!ranks_.ready()) return busy("ranks");
+  return {200, std::move(body)};
 }
 
 Reply Service::top(const Request& r) {
@@ -224,6 +235,7 @@ Reply Service::top(const Request& r) {
                                                  : std::string("all");
   std::optional<Player> me;
   if (key_well_formed(q.key)) me = storage_.player_by_key_hash(key_hash(q.key));
+  ranks_.ready();
   json rows = json::array();
   bool me_listed = false;
   auto row_json = [&](const RankedRow& row) {
@@ -246,6 +258,7 @@ Reply Service::top(const Request& r) {
   if (me && !me_listed) {
     if (auto own = ranks_.row_of(board, me->id)) out["me"] = row_json(*own);
   }
+  if (!ranks_.ready()) return busy("ranks");
   return ok_reply(std::move(out));
 }
 
@@ -255,7 +268,7 @@ Reply Service::name(const Request& r) {
   if (!read_name(r.body, opt_.requests, q, detail)) return refuse("bad_request", detail);
   const auto p =
       key_well_formed(q.key) ? storage_.player_by_key_hash(key_hash(q.key)) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) return unknown_key();
   const auto n = normalise_name(q.name);
   if (!n) return refuse("invalid", "2-18 letters, digits, spaces");
   switch (storage_.rename_player(p->id, n->name, n->key)) {
@@ -285,7 +298,7 @@ Reply Service::ach(const Request& r) {
   if (!read_ach(r.body, opt_.requests, q, detail)) return refuse("bad_request", detail);
   const auto p =
       key_well_formed(q.key) ? storage_.player_by_key_hash(key_hash(q.key)) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) return unknown_key();
   const std::vector<std::string> ids = known_only(q.ids);
   if (!ids.empty()) {
     if (!storage_.add_achievements(p->id, ids)) return busy("storage");

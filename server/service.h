@@ -78,6 +78,7 @@ class Service {
   Reply health();
   Reply refuse(const char* reason, const std::string& detail);
   Reply busy(const char* why, int retry_after_s = 1);
+  Reply unknown_key();
   bool rebuild_ranks(std::string& error);
   std::string ranks_json(const ScoreRecord& r);
   std::optional<AchStats> ach_stats();

@@ -31,7 +31,8 @@ struct Backend {
   // A store kept in dir, a folder of the test's own; called again with the same dir it opens
   // what was stored before (a restart).
   std::function<std::unique_ptr<srv::Storage>(const std::string& dir)> storage;
-  std::function<std::unique_ptr<srv::RankIndex>()> ranks;
+  // The rank index over that store, on the service's clock.
+  std::function<std::unique_ptr<srv::RankIndex>(srv::Storage&, const srv::Clock&)> ranks;
   // Every byte the store keeps, to look for keys kept in the clear.
   std::function<std::string(const std::string& dir)> stored_bytes;
 };
@@ -75,7 +76,8 @@ class Harness {
     ASSERT_TRUE(storage_);
     std::string error;
     ASSERT_TRUE(storage_->open(error)) << error;
-    ranks_ = backend_.ranks();
+    ranks_ = backend_.ranks(*storage_, clock_);
+    ASSERT_TRUE(ranks_);
     service_ = std::make_unique<srv::Service>(*storage_, *ranks_, clock_, options_);
     ASSERT_TRUE(service_->start(error)) << error;
     http_ =
