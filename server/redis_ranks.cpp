@@ -78,6 +78,22 @@ if redis.call('GET', KEYS[1]) == ARGV[1] then return redis.call('DEL', KEYS[1]) 
 return 0
 )lua";
 
+// KEYS: built, epoch. ARGV: the epoch the fill began at. The sets count as built only when no
+// process lost an offer (and moved the epoch on) while they were being filled.
+constexpr const char* MARK_BUILT_LUA = R"lua(
+local now = redis.call('GET', KEYS[2]) or '0'
+if now ~= ARGV[1] then return 0 end
+redis.call('SET', KEYS[1], now)
+return 1
+)lua";
+
+// KEYS: built, epoch. A lost offer: the sets must be filled again.
+constexpr const char* MARK_STALE_LUA = R"lua(
+redis.call('INCR', KEYS[2])
+redis.call('DEL', KEYS[1])
+return 1
+)lua";
+
 constexpr int64_t LOCK_MS = 15000;
 
 // Order-keeping unsigned forms of signed values.
@@ -402,6 +418,10 @@ bool RedisRanks::fill(Ctx& c) {
       c.run({"SET", lock, token, "NX", "PX", std::to_string(LOCK_MS)});
   if (got.error() || got->type == REDIS_REPLY_NIL) return false;  // another process fills
   const auto t0 = std::chrono::steady_clock::now();
+  const ReplyPtr epoch_reply = c.run({"GET", opt_.prefix + "epoch"});
+  std::string epoch = "0";
+  if (epoch_reply && epoch_reply->type == REDIS_REPLY_STRING)
+    epoch.assign(epoch_reply->str, epoch_reply->len);
   // Each player's best per board, from the record.
   const int64_t now = clock_.now_ms();
   const std::string day = day_period(now).board, week = week_period(now).board;
@@ -455,7 +475,11 @@ bool RedisRanks::fill(Ctx& c) {
     ok = !c.reply().error() && ok;
     --waiting;
   }
-  if (ok) ok = !c.run({"SET", opt_.prefix + "built", "1"}).error();
+  if (ok) {
+    const ReplyPtr marked =
+        c.eval(MARK_BUILT_LUA, {opt_.prefix + "built", opt_.prefix + "epoch"}, {epoch});
+    ok = !marked.error() && marked->integer == 1;
+  }
   c.eval(LOCK_FREE_LUA, {lock}, {token});
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -481,7 +505,7 @@ bool RedisRanks::rebuild(std::string& error) {
     cursor.assign(r->element[0]->str, r->element[0]->len);
     for (size_t i = 0; i < r->element[1]->elements; ++i) {
       const std::string key(r->element[1]->element[i]->str, r->element[1]->element[i]->len);
-      if (key != opt_.prefix + "lock") c->run({"DEL", key});
+      if (key != opt_.prefix + "lock" && key != opt_.prefix + "epoch") c->run({"DEL", key});
     }
   } while (cursor != "0");
   if (!fill(*c)) {
@@ -502,7 +526,9 @@ void RedisRanks::keep_loop() {
     if (up != reachable)
       std::fprintf(stderr, "server: redis: %s\n", up ? "answers again" : "does not answer");
     reachable = up;
-    if (up && dirty_.exchange(false)) c->run({"DEL", opt_.prefix + "built"});
+    if (up && dirty_.exchange(false) &&
+        c->eval(MARK_STALE_LUA, {opt_.prefix + "built", opt_.prefix + "epoch"}, {}).error())
+      dirty_ = true;
     give_back(std::move(c));
     if (up) fill_if_missing();
     lock.lock();

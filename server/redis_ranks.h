@@ -14,9 +14,10 @@
 // empty, or a rebuild was asked), one process (a lock key decides) reads the record and fills
 // the sets; meanwhile reads fail and ready() is false, so the service answers 503. Offers are
 // always written, so nothing committed during a rebuild is missed. An offer that could not be
-// written (Redis out of reach) makes this process drop "built" once Redis answers again, so the
-// sets are rebuilt rather than left short. Scores are in the record either way: a lost Redis
-// loses none.
+// written (Redis out of reach) makes this process drop "built" and move a counter "epoch" on
+// once Redis answers again, so the sets are rebuilt rather than left short; a fill that saw the
+// epoch move while it ran does not mark them built. Scores are in the record either way: a
+// lost Redis loses none.
 #include <atomic>
 #include <condition_variable>
 #include <memory>

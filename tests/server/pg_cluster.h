@@ -25,10 +25,19 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
 #include "server/keys.h"
 
 namespace srvtest {
+
+// A new folder of our own under the system's temporary folder.
+inline std::string make_temp_dir(const std::string& tag) {
+  std::string tmpl =
+      (std::filesystem::temp_directory_path() / ("tarvoline-" + tag + "-XXXXXX")).string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const char* made = mkdtemp(buf.data());
+  return made ? std::string(made) : std::string();
+}
 
 inline int free_port() {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -103,7 +112,7 @@ class PgCluster {
       why = "no PostgreSQL server programs under /usr/lib/postgresql";
       return false;
     }
-    dir_ = temp_dir("pg");
+    dir_ = make_temp_dir("pg");
     data_ = dir_ + "/data";
     password_ = srv::random_token(18);
     {
@@ -210,7 +219,7 @@ class RedisServer {
       why = "no redis-server";
       return false;
     }
-    dir_ = temp_dir("redis");
+    dir_ = make_temp_dir("redis");
     password_ = srv::random_token(18);
     port_ = free_port();
     return run(why);
@@ -240,8 +249,17 @@ class RedisServer {
     return false;
   }
 
+  // Stops and resumes it without losing what it holds: out of reach, not gone.
+  void pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+  }
+  void resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
+
   // kill -9: everything it held is gone.
   void kill_now() {
+    resume();
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     wait_exit(pid_);

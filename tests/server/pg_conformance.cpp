@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "harness.h"
 #include "pg_cluster.h"
 #include "server/pg_storage.h"
 #include "server/redis_ranks.h"
@@ -29,6 +30,8 @@ std::unique_ptr<srv::RankIndex> redis_ranks(srv::Storage& storage, const srv::Cl
   return r;
 }
 
+}  // namespace
+
 Backend pg_backend() {
   return {"postgresql_redis",
           [](const std::string& dir) -> std::unique_ptr<srv::Storage> {
@@ -42,8 +45,6 @@ Backend pg_backend() {
           },
           redis_ranks, [](const std::string&) { return shared_services().pg.stored_bytes(); }};
 }
-
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Conformance, ::testing::Values(pg_backend()), backend_name);
 

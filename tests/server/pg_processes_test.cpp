@@ -13,12 +13,16 @@
 #include <set>
 #include <thread>
 
+#include "harness.h"
 #include "pg_cluster.h"
 #include "server/pg_storage.h"
 #include "server/sqlite_storage.h"
 #include "server_process.h"
 
 namespace srvtest {
+
+Backend pg_backend();  // pg_conformance.cpp
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -281,6 +285,47 @@ TEST(ManyProcesses, ShareOnePostgresAndRedisThroughKillsAndRestarts) {
   for (int port : ports) std::printf(" %d", load.acks_by_port[port]);
   std::printf("; 503 answers %d, no answer %d\n", load.statuses[503], load.statuses[0]);
   for (ServerProcess& p : servers) EXPECT_EQ(p.stop(), 0);
+}
+
+// Redis out of reach but not restarted: it keeps its sets, without the entries committed
+// meanwhile. Those answers are 503 (the entries are stored), and once Redis answers the sets
+// are rebuilt, so they hold even the entry nobody sent again.
+TEST(ManyProcesses, RanksAreRebuiltAfterRedisWasOutOfReach) {
+  REQUIRE_SHARED_SERVICES();
+  Harness h(pg_backend(), open_limits());
+  const std::string a = h.new_player("Before"), b = h.new_player("During");
+  const json entry_a = {{"key", a},     {"id", "entry-aaaaaaaaaaaaaaaa"}, {"score", 300},  {"wave", 10},
+                        {"kills", 120}, {"revives", 0},    {"secs", 600},   {"final", true}};
+  json entry_b = entry_a;
+  entry_b["key"] = b;
+  entry_b["id"] = "entry-bbbbbbbbbbbbbbbb";
+  entry_b["score"] = 900;
+  const Answer first = h.post("/score", entry_a);
+  ASSERT_EQ(first.body.value("ok", false), true) << first.body.dump();
+
+  shared_services().redis.pause();
+  const Answer during = h.post("/score", entry_b);
+  const Answer board = h.top("all", a);
+  shared_services().redis.resume();
+  EXPECT_EQ(during.status, 503);
+  EXPECT_FALSE(during.retry_after.empty());
+  EXPECT_EQ(board.status, 503);
+  // Stored all the same.
+  const auto pb = h.storage().player_by_key_hash(srv::key_hash(b));
+  ASSERT_TRUE(pb);
+  EXPECT_TRUE(h.storage().score_by_entry_id(pb->id, "entry-bbbbbbbbbbbbbbbb"));
+
+  // Nobody sends entry-b again: the rebuild alone puts it on the board.
+  Answer after;
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    after = h.top("all", a);
+  } while ((after.status != 200 || after.body["total"] != 2) && Clock::now() < deadline);
+  ASSERT_EQ(after.status, 200) << after.body.dump();
+  EXPECT_EQ(after.body["total"], 2);
+  EXPECT_EQ(after.body["rows"][0]["score"], 900);
+  EXPECT_EQ(after.body["rows"][1]["me"], true);
 }
 
 int run_program(const std::vector<std::string>& args, std::string* out = nullptr) {
