@@ -1,0 +1,36 @@
+// The shared ranks sort rows by their members' bytes: that order must be the tie rule's at
+// every value, extremes included, and a member must give its row back whole.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+#include <vector>
+
+#include "server/redis_ranks.h"
+
+namespace srvtest {
+namespace {
+
+TEST(RedisMember, ByteOrderIsTheTieRule) {
+  const std::vector<srv::RankEntry> rows = {
+      {1, 0, 1, 0},          {2, 0, 1, 0},          {1, 1, 1, 0},
+      {1, 0, 1, 1},          {3, INT64_MAX, 9, 0},  {4, INT64_MAX, 9, INT64_MAX},
+      {INT64_MAX, 5, 2, 5},  {5, 5, 2, 5},          {6, -1, 1, 0},
+      {7, 999'999, 40, 1'798'000'000'000}, {8, 999'999, 40, 1'798'000'000'001},
+  };
+  for (const srv::RankEntry& a : rows)
+    for (const srv::RankEntry& b : rows) {
+      if (a.player_id == b.player_id && a.score == b.score && a.at_ms == b.at_ms) continue;
+      EXPECT_EQ(srv::ranks_ahead(a, b), srv::RedisRanks::sort_key(a) < srv::RedisRanks::sort_key(b))
+          << a.player_id << "/" << a.score << "/" << a.at_ms << " vs " << b.player_id << "/"
+          << b.score << "/" << b.at_ms;
+      // The wave after the key never changes the order of two players' rows.
+      if (a.player_id != b.player_id)
+        EXPECT_EQ(srv::RedisRanks::member(a) < srv::RedisRanks::member(b),
+                  srv::RedisRanks::sort_key(a) < srv::RedisRanks::sort_key(b));
+    }
+}
+
+}  // namespace
+}  // namespace srvtest
