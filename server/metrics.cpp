@@ -3,6 +3,18 @@
 #include <cstdio>
 
 namespace srv {
+namespace {
+
+// One metric of a single value, with its help and type lines.
+void metric(std::string& out, const char* name, const char* help, const char* type,
+            long long value) {
+  char line[64];
+  std::snprintf(line, sizeof line, " %lld\n", value);
+  out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n" +
+         name + line;
+}
+
+}  // namespace
 
 void Metrics::request(const std::string& path, int status) {
   std::lock_guard lock(mutex_);
@@ -59,19 +71,12 @@ std::string Metrics::text() const {
                 static_cast<unsigned long long>(commits_), commit_seconds_,
                 static_cast<unsigned long long>(commits_));
   out += line;
-  std::snprintf(line, sizeof line,
-                "# HELP tarvoline_committed_entries_total Score entries stored.\n"
-                "# TYPE tarvoline_committed_entries_total counter\n"
-                "tarvoline_committed_entries_total %llu\n"
-                "# HELP tarvoline_commit_failures_total Groups whose commit failed.\n"
-                "# TYPE tarvoline_commit_failures_total counter\n"
-                "tarvoline_commit_failures_total %llu\n"
-                "# HELP tarvoline_write_queue Entries waiting for their commit.\n"
-                "# TYPE tarvoline_write_queue gauge\ntarvoline_write_queue %lld\n",
-                static_cast<unsigned long long>(committed_entries_),
-                static_cast<unsigned long long>(commit_failures_),
-                static_cast<long long>(queue_depth_.load()));
-  out += line;
+  metric(out, "tarvoline_committed_entries_total", "Score entries stored.", "counter",
+         static_cast<long long>(committed_entries_));
+  metric(out, "tarvoline_commit_failures_total", "Groups whose commit failed.", "counter",
+         static_cast<long long>(commit_failures_));
+  metric(out, "tarvoline_write_queue", "Entries waiting for their commit.", "gauge",
+         static_cast<long long>(queue_depth_.load()));
   return out;
 }
 

@@ -75,6 +75,16 @@ const std::vector<Option>& options() {
        [](const std::string& v, S& o) {
          return whole<size_t>(v, o.service.requests.max_list, 1, 10000);
        }},
+      {"max-text", "BYTES  longest short text (language, system, version, achievement id)",
+       [](const std::string& v, S& o) {
+         return whole<size_t>(v, o.service.requests.max_text, 8, 4096);
+       }},
+      {"max-depth", "N  deepest nesting of a request body",
+       [](const std::string& v, S& o) { return whole(v, o.service.requests.max_depth, 2, 64); }},
+      {"rate-table", "N  callers the rate limits remember",
+       [](const std::string& v, S& o) {
+         return whole<size_t>(v, o.service.rate_table, 16, 100000000);
+       }},
       {"top-rows", "N  rows of a board",
        [](const std::string& v, S& o) { return whole(v, o.service.top_rows, 1, 1000); }},
       {"max-group", "N  score entries in one commit",

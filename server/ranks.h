@@ -58,9 +58,9 @@ class RankIndex {
   virtual void offer_group(const std::vector<std::pair<std::string, RankEntry>>& offers) {
     for (const auto& [board, entry] : offers) offer(board, entry);
   }
-  // Whether the service fills the index from the record at start. A shared index (one for many
-  // processes) fills itself when it finds itself missing instead.
-  virtual bool filled_at_start() const { return true; }
+  // Whether the service must fill the index from the stored entries at start. An index kept in
+  // this process's memory always must; one shared between processes may already hold them.
+  virtual bool needs_rebuild() { return true; }
   // Whether the index can answer now and answered every call this thread made since it last
   // asked. An index in memory always can; a shared one cannot while it is out of reach or
   // being rebuilt, and then the service answers 503 (its calls return empty rows).

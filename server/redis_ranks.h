@@ -67,7 +67,7 @@ class RedisRanks final : public RankIndex {
   std::vector<RankedRow> top(const std::string& board, int n) override;
   int64_t total(const std::string& board) override;
   void retain(const std::vector<std::string>& keep) override;
-  bool filled_at_start() const override { return false; }
+  bool needs_rebuild() override { return false; }  // it fills itself when missing
   bool ready() override;
 
   // The sort key and member of a row (exposed for tests of the encoding).

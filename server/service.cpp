@@ -54,16 +54,16 @@ Service::Service(Storage& storage, RankIndex& ranks, const Clock& clock, Service
       clock_(clock),
       opt_(options),
       writer_(storage, ranks, clock, metrics_, options.max_group, options.max_queue),
-      by_address_(options.address_rate, options.address_burst),
-      by_key_(options.key_rate, options.key_burst),
-      new_players_(options.new_player_rate, options.new_player_burst) {}
+      by_address_(options.address_rate, options.address_burst, options.rate_table),
+      by_key_(options.key_rate, options.key_burst, options.rate_table),
+      new_players_(options.new_player_rate, options.new_player_burst, options.rate_table) {}
 
 Service::~Service() {
   stop();
 }
 
 bool Service::start(std::string& error) {
-  if (ranks_.filled_at_start() && !rebuild_ranks(error)) return false;
+  if (ranks_.needs_rebuild() && !rebuild_ranks(error)) return false;
   writer_.start();
   return true;
 }

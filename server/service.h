@@ -38,6 +38,7 @@ struct ServiceOptions {
   double address_rate = 50, address_burst = 200;
   double key_rate = 10, key_burst = 60;
   double new_player_rate = 0.1, new_player_burst = 10;
+  size_t rate_table = 100000;   // callers each rate limit remembers
   int ach_stats_ttl_ms = 2000;  // how long "/ach" statistics are reused
 };
 

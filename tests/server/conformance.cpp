@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "harness.h"
 
@@ -358,6 +360,12 @@ TEST_P(Conformance, LimitsAnswerWithoutHarm) {
   json many = {{"key", key}, {"ids", json::array()}};
   for (int i = 0; i < 41; ++i) many["ids"].push_back("first_squash");
   EXPECT_EQ(error_of(h.post("/ach", many)), "bad_request");
+  httplib::Client c("127.0.0.1", h.port());
+  httplib::Headers headers;
+  for (int i = 0; i < 80; ++i) headers.emplace("X-Pad-" + std::to_string(i), "1");
+  auto crowded = c.Get("/health", headers);
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(crowded->status, 431);
   // The service still answers.
   EXPECT_TRUE(ok(h.get("/health")));
 }
@@ -430,9 +438,9 @@ TEST_P(Conformance, NoKeyInTheLogOrTheStore) {
     h.post("/ach", {{"key", keys[i]}, {"ids", {"king"}}});
   }
   h.post("/score", entry("an-unknown-key-that-is-long", 1));
+  h.stop();  // every log line written, everything on disk
   const std::vector<std::string> log = h.log();
   ASSERT_FALSE(log.empty());
-  h.stop();  // everything on disk
   const std::string bytes = h.backend().stored_bytes(h.dir());
   ASSERT_FALSE(bytes.empty());
   for (const std::string& k : keys) {
@@ -456,16 +464,30 @@ TEST_P(Conformance, HealthAndMetrics) {
   h.post("/score", entry(key, 10, entry_id(1)));
   h.post("/score", entry("unknown-key", 10));
   httplib::Client c("127.0.0.1", h.port());
+  // A request is counted as its log line is written, just after its answer has gone.
+  const std::string scores = "tarvoline_requests_total{path=\"/score\",status=\"200\"} 2";
   auto res = c.Get("/metrics");
+  for (int i = 0; i < 100 && res && res->body.find(scores) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    res = c.Get("/metrics");
+  }
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_NE(res->get_header_value("Content-Type").find("text/plain"), std::string::npos);
-  EXPECT_NE(res->body.find("tarvoline_requests_total{path=\"/score\",status=\"200\"} 2"),
-            std::string::npos)
-      << res->body;
+  EXPECT_NE(res->body.find(scores), std::string::npos) << res->body;
   EXPECT_NE(res->body.find("tarvoline_refusals_total{reason=\"unknown_key\"} 1"),
             std::string::npos);
   EXPECT_NE(res->body.find("tarvoline_commit_seconds_count 1"), std::string::npos);
+  EXPECT_NE(res->body.find("\ntarvoline_write_queue 0\n"), std::string::npos);
+  // Every line is a comment or one sample: a name, its labels, a value.
+  const std::regex sample(R"(^[a-z_]+(\{[a-z_]+="[^"]*"(,[a-z_]+="[^"]*")*\})? [0-9.e+-]+$)");
+  std::istringstream lines(res->body);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("# ", 0) != 0) {
+      EXPECT_TRUE(std::regex_match(line, sample)) << line;
+    }
+  }
 }
 
 }  // namespace
