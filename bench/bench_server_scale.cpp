@@ -6,7 +6,7 @@
 // - rank lookup on a board of 1,000,000 players in Redis (the rank of a new entry, a player's
 //   own row), p50 and p99, after filling Redis from the record (the rebuild's time);
 // - the same lookup as one PostgreSQL query over the stored entries, for comparison.
-//   bench_server_scale [--seconds=4] [--clients=64] [--players=1000000] [--queries=20]
+//   bench_server_scale [--seconds=4] [--clients=64] [--players=1000000] [--queries=10]
 #include <httplib.h>
 #include <libpq-fe.h>
 
@@ -161,6 +161,7 @@ void bench_lookups(srvtest::SharedServices& s, int players, int queries) {
   ranks.rank_of_entry("all", {1, 0, 0, 0}, total);
   std::printf("board of %lld players: stored in %.1f s, Redis filled from PostgreSQL in %.1f s\n",
               static_cast<long long>(total), fill_s, rebuild_s);
+  std::fflush(stdout);
 
   std::mt19937_64 rng(7);
   std::vector<double> entry_us, row_us;
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
   const int seconds = arg(argc, argv, "--seconds", 4);
   const int clients = arg(argc, argv, "--clients", 64);
   const int players = arg(argc, argv, "--players", 1'000'000);
-  const int queries = arg(argc, argv, "--queries", 20);
+  const int queries = arg(argc, argv, "--queries", 10);
   std::printf("processors: %u\n", std::thread::hardware_concurrency());
   srvtest::SharedServices& s = srvtest::shared_services();
   if (!s.up) {
@@ -206,6 +207,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
+  // --lookups-only: the rank lookups alone.
+  const bool lookups_only = arg(argc, argv, "--lookups-only", 0) != 0;
+  if (lookups_only) {
+    bench_lookups(s, players, queries);
+    return 0;
+  }
   {
     const std::string dir = srvtest::make_temp_dir("bench-scale");
     srvtest::ServerProcess lite;

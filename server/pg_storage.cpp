@@ -68,9 +68,9 @@ constexpr Statement ACH_COUNTS = {
     "ach_counts", "SELECT ach, COUNT(*) FROM achievements GROUP BY ach ORDER BY ach", 0};
 constexpr Statement RANK_BY_QUERY = {
     "rank_by_query",
-    "WITH best AS (SELECT DISTINCT ON (player_id) player_id, score, at_ms FROM scores "
-    "WHERE at_ms >= $1 AND at_ms < $2 ORDER BY player_id, score DESC, at_ms, seq), "
-    "me AS (SELECT score, at_ms FROM best WHERE player_id = $3) "
+    "WITH best AS MATERIALIZED (SELECT DISTINCT ON (player_id) player_id, score, at_ms FROM "
+    "scores WHERE at_ms >= $1 AND at_ms < $2 ORDER BY player_id, score DESC, at_ms, seq), "
+    "me AS MATERIALIZED (SELECT score, at_ms FROM best WHERE player_id = $3) "
     "SELECT COUNT(*) + 1 FROM best, me WHERE best.score > me.score OR (best.score = me.score "
     "AND (best.at_ms < me.at_ms OR (best.at_ms = me.at_ms AND best.player_id < $3)))",
     3};

@@ -21,7 +21,7 @@ Backend sqlite_backend() {
           [](const std::string& dir) {
             return std::make_unique<srv::SqliteStorage>(dir + "/scores.db");
           },
-          [](srv::Storage&, const srv::Clock&) { return std::make_unique<srv::MemoryRanks>(); },
+          [] { return std::make_unique<srv::MemoryRanks>(); },
           [](const std::string& dir) {
             return read_all(dir + "/scores.db") + read_all(dir + "/scores.db-wal");
           }};

@@ -31,10 +31,13 @@ struct Backend {
   // A store kept in dir, a folder of the test's own; called again with the same dir it opens
   // what was stored before (a restart).
   std::function<std::unique_ptr<srv::Storage>(const std::string& dir)> storage;
-  // The rank index over that store, on the service's clock.
-  std::function<std::unique_ptr<srv::RankIndex>(srv::Storage&, const srv::Clock&)> ranks;
+  std::function<std::unique_ptr<srv::RankIndex>()> ranks;
   // Every byte the store keeps, to look for keys kept in the clear.
   std::function<std::string(const std::string& dir)> stored_bytes;
+  // Instead of ranks: an index that needs the store and the service's clock (a shared one
+  // rebuilds itself from the store).
+  std::function<std::unique_ptr<srv::RankIndex>(srv::Storage&, const srv::Clock&)> shared_ranks =
+      nullptr;
 };
 
 // gtest prints a parameter by its name rather than its bytes.
@@ -76,7 +79,7 @@ class Harness {
     ASSERT_TRUE(storage_);
     std::string error;
     ASSERT_TRUE(storage_->open(error)) << error;
-    ranks_ = backend_.ranks(*storage_, clock_);
+    ranks_ = backend_.shared_ranks ? backend_.shared_ranks(*storage_, clock_) : backend_.ranks();
     ASSERT_TRUE(ranks_);
     service_ = std::make_unique<srv::Service>(*storage_, *ranks_, clock_, options_);
     ASSERT_TRUE(service_->start(error)) << error;

@@ -43,7 +43,9 @@ Backend pg_backend() {
             if (!shared_services().pg.create_database(db)) return nullptr;
             return std::make_unique<srv::PgStorage>(shared_services().pg.url(db));
           },
-          redis_ranks, [](const std::string&) { return shared_services().pg.stored_bytes(); }};
+          {},
+          [](const std::string&) { return shared_services().pg.stored_bytes(); },
+          redis_ranks};
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, Conformance, ::testing::Values(pg_backend()), backend_name);

@@ -13,7 +13,7 @@ Backend sqlite_only() {
           [](const std::string& dir) {
             return std::make_unique<srv::SqliteStorage>(dir + "/scores.db");
           },
-          [](srv::Storage&, const srv::Clock&) { return std::make_unique<srv::MemoryRanks>(); },
+          [] { return std::make_unique<srv::MemoryRanks>(); },
           [](const std::string&) { return std::string(); }};
 }
 

@@ -26,9 +26,10 @@ TEST(RedisMember, ByteOrderIsTheTieRule) {
           << a.player_id << "/" << a.score << "/" << a.at_ms << " vs " << b.player_id << "/"
           << b.score << "/" << b.at_ms;
       // The wave after the key never changes the order of two players' rows.
-      if (a.player_id != b.player_id)
+      if (a.player_id != b.player_id) {
         EXPECT_EQ(srv::RedisRanks::member(a) < srv::RedisRanks::member(b),
                   srv::RedisRanks::sort_key(a) < srv::RedisRanks::sort_key(b));
+      }
     }
 }
 
