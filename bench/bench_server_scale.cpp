@@ -45,8 +45,8 @@ int arg(int argc, char** argv, const char* name, int fallback) {
 }
 
 const std::vector<std::string> OPEN_LIMITS = {
-    "--address-rate=1000000", "--address-burst=1000000",   "--key-rate=1000000",
-    "--key-burst=1000000",    "--new-player-rate=1000000", "--new-player-burst=1000000",
+    "--address-rate=1000000",       "--address-burst=1000000",   "--key-rate=1000000",
+    "--key-burst=1000000",          "--new-player-rate=1000000", "--new-player-burst=1000000",
     "--keep-alive-requests=1000000"};
 
 // Clients spread over the processes' ports post entries for seconds; prints the figures.
@@ -137,11 +137,12 @@ void bench_lookups(srvtest::SharedServices& s, int players, int queries) {
                 players);
   const auto t_fill = Clock::now();
   bool ok = run_sql(c, sql);
-  std::snprintf(sql, sizeof sql,
-                "INSERT INTO scores (player_id, entry_id, score, wave, kills, revives, secs, "
-                "final, at_ms) SELECT g, 'e' || g, (g::bigint * 7919) %% 2000000, 20, 100, 0, 600, true, "
-                "1700000000000 + g FROM generate_series(1, %d) g",
-                players);
+  std::snprintf(
+      sql, sizeof sql,
+      "INSERT INTO scores (player_id, entry_id, score, wave, kills, revives, secs, "
+      "final, at_ms) SELECT g, 'e' || g, (g::bigint * 7919) %% 2000000, 20, 100, 0, 600, true, "
+      "1700000000000 + g FROM generate_series(1, %d) g",
+      players);
   ok = ok && run_sql(c, sql) && run_sql(c, "ANALYZE");
   PQfinish(c);
   if (!ok) return;

@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
   // PostgreSQL and Redis together, or SQLite alone.
   const bool shared = is_postgres_url(opt.db);
   srv::RedisOptions redis_options;
-  if (shared != !opt.redis.empty() ||
-      (shared && !srv::parse_redis_url(opt.redis, redis_options))) {
+  if (shared != !opt.redis.empty() || (shared && !srv::parse_redis_url(opt.redis, redis_options))) {
     std::fprintf(stderr, "tarvoline-server: a postgresql:// --db goes with a redis:// --redis\n");
     return 2;
   }

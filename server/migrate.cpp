@@ -50,7 +50,8 @@ bool migrate_sqlite_to_pg(const std::string& sqlite_path, PgStorage& to, Migrate
       return false;
     }
   }
-  Query players(from.db, "SELECT id, key_hash, name, name_key, created_ms FROM players ORDER BY id");
+  Query players(from.db,
+                "SELECT id, key_hash, name, name_key, created_ms FROM players ORDER BY id");
   while (players.step()) {
     const Player p{players.i64(0), players.text(2), players.text(3), players.i64(4)};
     if (!to.import_player(p, players.text(1))) {

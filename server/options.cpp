@@ -145,7 +145,8 @@ bool parse_options(const std::vector<std::string>& args, ServerOptions& out, std
 }
 
 std::string usage_line() {
-  return "usage: tarvoline-server [migrate|rebuild-ranks] [--db=PATH|URL] [--redis=URL] [--port=N] [--listen=ADDR] [--cert=FILE "
+  return "usage: tarvoline-server [migrate|rebuild-ranks] [--db=PATH|URL] [--redis=URL] [--port=N] "
+         "[--listen=ADDR] [--cert=FILE "
          "--cert-key=FILE] [limits...] (--help lists them)";
 }
 

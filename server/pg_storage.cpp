@@ -35,8 +35,8 @@ constexpr Statement IMPORT_PLAYER = {
     "INSERT INTO players (id, key_hash, name, name_key, created_ms) VALUES ($1, $2, $3, $4, $5) "
     "ON CONFLICT (id) DO NOTHING",
     5};
-constexpr Statement RENAME = {
-    "rename", "UPDATE players SET name = $2, name_key = $3 WHERE id = $1", 3};
+constexpr Statement RENAME = {"rename", "UPDATE players SET name = $2, name_key = $3 WHERE id = $1",
+                              3};
 // A whole group in one statement: the rows come as one JSON array (a parameter, never SQL).
 constexpr Statement INSERT_SCORES = {
     "insert_scores",
@@ -61,8 +61,8 @@ constexpr Statement ADD_ACH = {
     "INSERT INTO achievements (player_id, ach) SELECT $1, a FROM unnest($2::text[]) AS a "
     "ON CONFLICT DO NOTHING",
     2};
-constexpr Statement ACH_OF = {
-    "ach_of", "SELECT ach FROM achievements WHERE player_id = $1 ORDER BY ach", 1};
+constexpr Statement ACH_OF = {"ach_of",
+                              "SELECT ach FROM achievements WHERE player_id = $1 ORDER BY ach", 1};
 constexpr Statement PLAYERS = {"players", "SELECT COUNT(*) FROM players", 0};
 constexpr Statement ACH_COUNTS = {
     "ach_counts", "SELECT ach, COUNT(*) FROM achievements GROUP BY ach ORDER BY ach", 0};
@@ -76,8 +76,8 @@ constexpr Statement RANK_BY_QUERY = {
     3};
 
 constexpr const Statement* STATEMENTS[] = {
-    &PLAYER_BY_HASH, &PLAYER_BY_ID, &CREATE_PLAYER, &IMPORT_PLAYER, &RENAME,
-    &INSERT_SCORES,  &SCORE_BY_ENTRY, &SCAN,        &ADD_ACH,       &ACH_OF,
+    &PLAYER_BY_HASH, &PLAYER_BY_ID,   &CREATE_PLAYER, &IMPORT_PLAYER, &RENAME,
+    &INSERT_SCORES,  &SCORE_BY_ENTRY, &SCAN,          &ADD_ACH,       &ACH_OF,
     &PLAYERS,        &ACH_COUNTS,     &RANK_BY_QUERY};
 
 constexpr const char* SCHEMA_V1 = R"sql(
@@ -127,7 +127,9 @@ class Result {
   std::string text(int row, int col) const {
     return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
   }
-  int64_t i64(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
+  int64_t i64(int row, int col) const {
+    return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
+  }
   bool boolean(int row, int col) const { return PQgetvalue(r_, row, col)[0] == 't'; }
   std::string sqlstate() const {
     const char* s = r_ ? PQresultErrorField(r_, PG_DIAG_SQLSTATE) : nullptr;
@@ -199,8 +201,8 @@ class PgStorage::Conn {
   bool send(const Statement& st, const std::vector<std::string>& params) {
     std::vector<const char*> values;
     for (const std::string& p : params) values.push_back(p.c_str());
-    return PQsendQueryPrepared(c_, st.name, static_cast<int>(values.size()), values.data(),
-                               nullptr, nullptr, 0) == 1 &&
+    return PQsendQueryPrepared(c_, st.name, static_cast<int>(values.size()), values.data(), nullptr,
+                               nullptr, 0) == 1 &&
            PQsetSingleRowMode(c_) == 1;
   }
   PGresult* next() { return PQgetResult(c_); }
@@ -221,9 +223,7 @@ class PgStorage::Conn {
 // call marked as failed for want of the store).
 class PgStorage::Lease {
  public:
-  explicit Lease(PgStorage& s) : s_(s), c_(s.take()) {
-    call_failed = c_ == nullptr;
-  }
+  explicit Lease(PgStorage& s) : s_(s), c_(s.take()) { call_failed = c_ == nullptr; }
   ~Lease() {
     if (!c_) return;
     if (c_->broken()) {
@@ -381,8 +381,8 @@ NameResult PgStorage::rename_player(int64_t id, const std::string& name,
   Lease c(*this);
   if (!c) return NameResult::failed;
   Result r(c->run(RENAME, {std::to_string(id), name, name_key}));
-  if (r.done()) return std::strcmp(PQcmdTuples(r.get()), "1") == 0 ? NameResult::ok
-                                                                    : NameResult::failed;
+  if (r.done())
+    return std::strcmp(PQcmdTuples(r.get()), "1") == 0 ? NameResult::ok : NameResult::failed;
   c.failed(r);
   return r.constraint() == "players_name_key_unique" ? NameResult::taken : NameResult::failed;
 }
@@ -414,8 +414,8 @@ std::optional<std::vector<CommitOutcome>> PgStorage::commit_scores(
   };
   Result begin(c->exec("BEGIN"));
   if (!begin.done()) return fail(begin);
-  Result inserted(c->run(
-      INSERT_SCORES, {rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}));
+  Result inserted(
+      c->run(INSERT_SCORES, {rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}));
   if (!inserted.rows()) return fail(inserted);
   // What went in, by (player, entry id); the first of repeats within the group is the one stored.
   std::unordered_map<std::string, int> fresh;
@@ -508,7 +508,8 @@ std::optional<AchStats> PgStorage::achievement_stats() {
   }
   AchStats stats;
   stats.players = players.i64(0, 0);
-  for (int i = 0; i < counts.count(); ++i) stats.counts.emplace_back(counts.text(i, 0), counts.i64(i, 1));
+  for (int i = 0; i < counts.count(); ++i)
+    stats.counts.emplace_back(counts.text(i, 0), counts.i64(i, 1));
   return stats;
 }
 
@@ -535,8 +536,7 @@ bool PgStorage::finish_import() {
   return r.rows();
 }
 
-std::optional<int64_t> PgStorage::rank_by_query(int64_t from_ms, int64_t to_ms,
-                                                int64_t player_id) {
+std::optional<int64_t> PgStorage::rank_by_query(int64_t from_ms, int64_t to_ms, int64_t player_id) {
   Lease c(*this);
   if (!c) return std::nullopt;
   Result r(c->run(RANK_BY_QUERY,

@@ -10,8 +10,8 @@
 // threads.
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace srv {

@@ -319,9 +319,9 @@ RankedRow RedisRanks::rank_of_entry(const std::string& board, const RankEntry& e
     call_failed = true;
     return {1, entry};
   }
-  const ReplyPtr r =
-      c->eval(RANK_OF_LUA, {opt_.prefix + "built", opt_.prefix + "z:" + board, opt_.prefix + "h:" + board},
-              {std::to_string(entry.player_id), sort_key(entry)});
+  const ReplyPtr r = c->eval(
+      RANK_OF_LUA, {opt_.prefix + "built", opt_.prefix + "z:" + board, opt_.prefix + "h:" + board},
+      {std::to_string(entry.player_id), sort_key(entry)});
   give_back(std::move(c));
   if (r.error() || r->type != REDIS_REPLY_ARRAY || r->elements != 2) {
     call_failed = true;
@@ -414,8 +414,7 @@ bool RedisRanks::fill_if_missing() {
 
 bool RedisRanks::fill(Ctx& c) {
   const std::string lock = opt_.prefix + "lock", token = random_token(12);
-  const ReplyPtr got =
-      c.run({"SET", lock, token, "NX", "PX", std::to_string(LOCK_MS)});
+  const ReplyPtr got = c.run({"SET", lock, token, "NX", "PX", std::to_string(LOCK_MS)});
   if (got.error() || got->type == REDIS_REPLY_NIL) return false;  // another process fills
   const auto t0 = std::chrono::steady_clock::now();
   const ReplyPtr epoch_reply = c.run({"GET", opt_.prefix + "epoch"});
@@ -431,14 +430,14 @@ bool RedisRanks::fill(Ctx& c) {
     if (!fresh && ranks_ahead(e, it->second)) it->second = e;
   };
   size_t entries = 0;
-  const bool read = storage_.scan_scores(all_period().from_ms, all_period().to_ms,
-                                         [&](const ScoreRecord& r) {
-                                           const RankEntry e{r.player_id, r.score, r.wave, r.at_ms};
-                                           ++entries;
-                                           keep("all", e);
-                                           if (day_period(r.at_ms).board == day) keep(day, e);
-                                           if (week_period(r.at_ms).board == week) keep(week, e);
-                                         });
+  const bool read =
+      storage_.scan_scores(all_period().from_ms, all_period().to_ms, [&](const ScoreRecord& r) {
+        const RankEntry e{r.player_id, r.score, r.wave, r.at_ms};
+        ++entries;
+        keep("all", e);
+        if (day_period(r.at_ms).board == day) keep(day, e);
+        if (week_period(r.at_ms).board == week) keep(week, e);
+      });
   bool ok = read;
   // Written as offers, in pipelined batches, so offers made meanwhile by others stay sound.
   std::vector<std::pair<std::string, RankEntry>> batch;
@@ -481,8 +480,7 @@ bool RedisRanks::fill(Ctx& c) {
     ok = !marked.error() && marked->integer == 1;
   }
   c.eval(LOCK_FREE_LUA, {lock}, {token});
-  const double secs =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::fprintf(stderr, "server: redis: ranks %s from %zu stored entries in %.2f s\n",
                ok ? "rebuilt" : "NOT rebuilt", entries, secs);
   return ok;

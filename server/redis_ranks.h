@@ -38,10 +38,10 @@ struct RedisOptions {
   std::string host = "127.0.0.1";
   int port = 6379;
   int db = 0;
-  std::string password;               // from the URL or TARVOLINE_REDIS_PASSWORD; never logged
-  std::string prefix = "tarvoline:";  // every key starts with it
+  std::string password;                // from the URL or TARVOLINE_REDIS_PASSWORD; never logged
+  std::string prefix = "tarvoline:";   // every key starts with it
   int64_t margin_ms = 2 * 86400000LL;  // day and week sets live this long past their period
-  int timeout_ms = 1000;              // a call Redis does not answer in time fails
+  int timeout_ms = 1000;               // a call Redis does not answer in time fails
 };
 
 // Reads redis://[:password@]host[:port][/db]. False when it is not such a URL.

@@ -126,10 +126,10 @@ class PgCluster {
       chown((dir_ + "/pw").c_str(), 65534, 65534);
     }
     chmod(data_.c_str(), 0700);
-    const pid_t init = spawn({bin_ + "/initdb", "-D", data_, "-U", "tarvoline", "-A",
-                              "scram-sha-256", "--pwfile=" + dir_ + "/pw", "-E", "UTF8",
-                              "--no-sync", "--no-instructions"},
-                             true, dir_ + "/initdb.log");
+    const pid_t init =
+        spawn({bin_ + "/initdb", "-D", data_, "-U", "tarvoline", "-A", "scram-sha-256",
+               "--pwfile=" + dir_ + "/pw", "-E", "UTF8", "--no-sync", "--no-instructions"},
+              true, dir_ + "/initdb.log");
     const int status = wait_exit(init);
     std::filesystem::remove(dir_ + "/pw");
     if (status != 0) {
@@ -170,8 +170,7 @@ class PgCluster {
   }
 
   std::string url(const std::string& db) const {
-    return "postgresql://tarvoline:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" +
-           db;
+    return "postgresql://tarvoline:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" + db;
   }
 
   // Makes a database of that name (letters, digits and _ only) when it is missing.
@@ -227,10 +226,10 @@ class RedisServer {
 
   // Starts it (again after kill_now): empty, as a cache without persistence comes back.
   bool run(std::string& why) {
-    pid_ = spawn({bin_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                  "--appendonly", "no", "--dir", dir_, "--requirepass", password_, "--daemonize",
-                  "no"},
-                 false, dir_ + "/redis.log");
+    pid_ = spawn(
+        {bin_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
+         "no", "--dir", dir_, "--requirepass", password_, "--daemonize", "no"},
+        false, dir_ + "/redis.log");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       const timeval tv{1, 0};
@@ -299,12 +298,12 @@ inline SharedServices& shared_services() {
 }
 
 // Skips the test when the services cannot run here, fails it in CI.
-#define REQUIRE_SHARED_SERVICES()                                                     \
-  do {                                                                                \
-    if (!::srvtest::shared_services().up) {                                           \
-      if (::srvtest::in_ci()) FAIL() << ::srvtest::shared_services().why;             \
-      GTEST_SKIP() << ::srvtest::shared_services().why;                               \
-    }                                                                                 \
+#define REQUIRE_SHARED_SERVICES()                                         \
+  do {                                                                    \
+    if (!::srvtest::shared_services().up) {                               \
+      if (::srvtest::in_ci()) FAIL() << ::srvtest::shared_services().why; \
+      GTEST_SKIP() << ::srvtest::shared_services().why;                   \
+    }                                                                     \
   } while (0)
 
 }  // namespace srvtest

@@ -71,7 +71,7 @@ class Load {
 
   std::map<std::string, Sent> sent, acknowledged;
   std::map<int, int> acks_by_port;  // which process answered
-  std::map<int, int> statuses;     // every status seen (0: no answer)
+  std::map<int, int> statuses;      // every status seen (0: no answer)
 
  private:
   void run(int t) {
@@ -86,9 +86,9 @@ class Load {
         std::lock_guard lock(mutex_);
         sent[id] = s;
       }
-      const json body = {{"key", keys_[s.player]}, {"id", id},     {"score", s.score},
-                         {"wave", 30},             {"kills", 900}, {"revives", 0},
-                         {"secs", 3000},           {"final", true}};
+      const json body = {
+          {"key", keys_[s.player]}, {"id", id},     {"score", s.score}, {"wave", 30},
+          {"kills", 900},           {"revives", 0}, {"secs", 3000},     {"final", true}};
       for (size_t attempt = t; !done_; ++attempt) {
         int port = 0;
         {
@@ -276,7 +276,8 @@ TEST(ManyProcesses, ShareOnePostgresAndRedisThroughKillsAndRestarts) {
     EXPECT_EQ(r.score, it->second.score);
   }));
   for (const auto& [id, n] : copies) EXPECT_EQ(n, 1) << id;
-  for (const auto& [id, sent] : load.acknowledged) EXPECT_EQ(copies.count(id), 1u) << "lost: " << id;
+  for (const auto& [id, sent] : load.acknowledged)
+    EXPECT_EQ(copies.count(id), 1u) << "lost: " << id;
 
   // Every process answers the same boards, and they are the oracle's.
   expect_boards_match(ports, store, keys);
@@ -294,8 +295,10 @@ TEST(ManyProcesses, RanksAreRebuiltAfterRedisWasOutOfReach) {
   REQUIRE_SHARED_SERVICES();
   Harness h(pg_backend(), open_limits());
   const std::string a = h.new_player("Before"), b = h.new_player("During");
-  const json entry_a = {{"key", a},     {"id", "entry-aaaaaaaaaaaaaaaa"}, {"score", 300},  {"wave", 10},
-                        {"kills", 120}, {"revives", 0},    {"secs", 600},   {"final", true}};
+  const json entry_a = {{"key", a},     {"id", "entry-aaaaaaaaaaaaaaaa"},
+                        {"score", 300}, {"wave", 10},
+                        {"kills", 120}, {"revives", 0},
+                        {"secs", 600},  {"final", true}};
   json entry_b = entry_a;
   entry_b["key"] = b;
   entry_b["id"] = "entry-bbbbbbbbbbbbbbbb";
@@ -360,8 +363,8 @@ TEST(ManyProcesses, MigrateMovesASqliteDatabaseWithItsBoards) {
     ASSERT_GT(load.acknowledged.size(), 30u);
   }
   httplib::Client c("127.0.0.1", lite.port());
-  ASSERT_TRUE(c.Post("/ach", json{{"key", keys[0]}, {"ids", {"first_squash"}}}.dump(),
-                     "application/json"));
+  ASSERT_TRUE(
+      c.Post("/ach", json{{"key", keys[0]}, {"ids", {"first_squash"}}}.dump(), "application/json"));
   ASSERT_EQ(lite.stop(), 0);
 
   ASSERT_TRUE(s.pg.create_database("migrated"));
@@ -386,10 +389,10 @@ TEST(ManyProcesses, MigrateMovesASqliteDatabaseWithItsBoards) {
     }
   }
   // The players, their keys and their achievements came along.
-  const json hello = json::parse(
-      httplib::Client("127.0.0.1", pg.port())
-          .Post("/hello", json{{"key", keys[0]}}.dump(), "application/json")
-          ->body);
+  const json hello =
+      json::parse(httplib::Client("127.0.0.1", pg.port())
+                      .Post("/hello", json{{"key", keys[0]}}.dump(), "application/json")
+                      ->body);
   EXPECT_EQ(hello["ach"], json::array({"first_squash"}));
   // New players after the move get ids of their own.
   EXPECT_EQ(make_players(pg.port(), 2).size(), 2u);
@@ -426,9 +429,8 @@ TEST(ManyProcesses, StartRefusesANewerSchemaAndAHalfSetup) {
   EXPECT_NE(error.find("99"), std::string::npos) << error;
 
   std::string out;
-  EXPECT_EQ(run_program({"--port=0", "--db=" + s.pg.url("newer"), "--redis=" + s.redis.url()},
-                        &out),
-            1);
+  EXPECT_EQ(
+      run_program({"--port=0", "--db=" + s.pg.url("newer"), "--redis=" + s.redis.url()}, &out), 1);
   // The password in the URL is not repeated.
   const std::string url = s.pg.url("newer");
   const std::string password = url.substr(23, url.find('@') - 23);

@@ -14,10 +14,17 @@ namespace {
 
 TEST(RedisMember, ByteOrderIsTheTieRule) {
   const std::vector<srv::RankEntry> rows = {
-      {1, 0, 1, 0},          {2, 0, 1, 0},          {1, 1, 1, 0},
-      {1, 0, 1, 1},          {3, INT64_MAX, 9, 0},  {4, INT64_MAX, 9, INT64_MAX},
-      {INT64_MAX, 5, 2, 5},  {5, 5, 2, 5},          {6, -1, 1, 0},
-      {7, 999'999, 40, 1'798'000'000'000}, {8, 999'999, 40, 1'798'000'000'001},
+      {1, 0, 1, 0},
+      {2, 0, 1, 0},
+      {1, 1, 1, 0},
+      {1, 0, 1, 1},
+      {3, INT64_MAX, 9, 0},
+      {4, INT64_MAX, 9, INT64_MAX},
+      {INT64_MAX, 5, 2, 5},
+      {5, 5, 2, 5},
+      {6, -1, 1, 0},
+      {7, 999'999, 40, 1'798'000'000'000},
+      {8, 999'999, 40, 1'798'000'000'001},
   };
   for (const srv::RankEntry& a : rows)
     for (const srv::RankEntry& b : rows) {
