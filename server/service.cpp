@@ -235,11 +235,14 @@ Reply Service::top(const Request& r) {
                                                  : std::string("all");
   std::optional<Player> me;
   if (key_well_formed(q.key)) me = storage_.player_by_key_hash(key_hash(q.key));
+  // A board with names missing for want of the store is no answer: 503, and the game retries.
+  bool store_failed = !me && storage_.last_call_failed();
   ranks_.ready();
   json rows = json::array();
   bool me_listed = false;
   auto row_json = [&](const RankedRow& row) {
     const auto p = storage_.player_by_id(row.entry.player_id);
+    store_failed = store_failed || (!p && storage_.last_call_failed());
     json j = {{"rank", row.rank},
               {"name", p ? p->name : std::string()},
               {"score", row.entry.score},
@@ -259,6 +262,7 @@ Reply Service::top(const Request& r) {
     if (auto own = ranks_.row_of(board, me->id)) out["me"] = row_json(*own);
   }
   if (!ranks_.ready()) return busy("ranks");
+  if (store_failed) return busy("storage");
   return ok_reply(std::move(out));
 }
 

@@ -241,6 +241,9 @@ TEST(ManyProcesses, ShareOnePostgresAndRedisThroughKillsAndRestarts) {
     int status = 0;
     get_json(port, "/health", &status);
     EXPECT_EQ(status, 503) << "port " << port;
+    // The ranks are still in Redis, the names are not to be had: no board without them.
+    get_json(port, "/top?period=all&key=" + keys[0], &status);
+    EXPECT_EQ(status, 503) << "port " << port;
   }
   ASSERT_TRUE(s.pg.run(error)) << error;
   const auto deadline = Clock::now() + std::chrono::seconds(20);
