@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,8 +77,10 @@ inline bool in_ci() {
   return ci && std::string(ci) == "true";
 }
 
-// Starts a program; as root it runs as nobody when as_nobody is set. Its output goes to log.
-inline pid_t spawn(const std::vector<std::string>& args, bool as_nobody, const std::string& log) {
+// Starts a program; as root it runs as nobody when as_nobody is set. Its output goes to log;
+// it gets death_signal when the thread that started it ends.
+inline pid_t spawn(const std::vector<std::string>& args, bool as_nobody, const std::string& log,
+                   int death_signal) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -89,6 +92,9 @@ inline pid_t spawn(const std::vector<std::string>& args, bool as_nobody, const s
     const gid_t g = 65534;
     if (setgroups(1, &g) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
   }
+  // A test program that dies (a time-out, a crash) takes its servers with it. Set after the
+  // change of user, which clears it.
+  prctl(PR_SET_PDEATHSIG, death_signal);
   std::vector<char*> argv;
   std::vector<std::string> copy = args;
   for (std::string& a : copy) argv.push_back(a.data());
@@ -129,7 +135,7 @@ class PgCluster {
     const pid_t init =
         spawn({bin_ + "/initdb", "-D", data_, "-U", "tarvoline", "-A", "scram-sha-256",
                "--pwfile=" + dir_ + "/pw", "-E", "UTF8", "--no-sync", "--no-instructions"},
-              true, dir_ + "/initdb.log");
+              true, dir_ + "/initdb.log", SIGKILL);
     const int status = wait_exit(init);
     std::filesystem::remove(dir_ + "/pw");
     if (status != 0) {
@@ -145,7 +151,7 @@ class PgCluster {
     pid_ = spawn({bin_ + "/postgres", "-D", data_, "-p", std::to_string(port_), "-c",
                   "listen_addresses=127.0.0.1", "-c", "unix_socket_directories=", "-c",
                   "max_connections=200", "-c", "synchronous_commit=on", "-c", "fsync=on"},
-                 true, dir_ + "/postgres.log");
+                 true, dir_ + "/postgres.log", SIGQUIT);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       if (PQping(url("postgres").c_str()) == PQPING_OK) return true;
@@ -229,7 +235,7 @@ class RedisServer {
     pid_ = spawn(
         {bin_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
          "no", "--dir", dir_, "--requirepass", password_, "--daemonize", "no"},
-        false, dir_ + "/redis.log");
+        false, dir_ + "/redis.log", SIGKILL);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       const timeval tv{1, 0};
