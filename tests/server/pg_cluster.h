@@ -175,8 +175,12 @@ class PgCluster {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
+  const std::string& password() const { return password_; }
+
+  // Without the password, which comes from PGPASSWORD (set by shared_services) as a deployment
+  // gives it from a file: command lines are visible to every user.
   std::string url(const std::string& db) const {
-    return "postgresql://tarvoline:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" + db;
+    return "postgresql://tarvoline@127.0.0.1:" + std::to_string(port_) + "/" + db;
   }
 
   // Makes a database of that name (letters, digits and _ only) when it is missing.
@@ -227,15 +231,20 @@ class RedisServer {
     dir_ = make_temp_dir("redis");
     password_ = srv::random_token(18);
     port_ = free_port();
+    // The password in a file of its own rather than on the command line.
+    std::ofstream conf(dir_ + "/redis.conf");
+    conf << "requirepass " << password_ << "\n";
+    conf.close();
+    chmod((dir_ + "/redis.conf").c_str(), 0600);
     return run(why);
   }
 
   // Starts it (again after kill_now): empty, as a cache without persistence comes back.
   bool run(std::string& why) {
-    pid_ = spawn(
-        {bin_, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "", "--appendonly",
-         "no", "--dir", dir_, "--requirepass", password_, "--daemonize", "no"},
-        false, dir_ + "/redis.log", SIGKILL);
+    pid_ =
+        spawn({bin_, dir_ + "/redis.conf", "--port", std::to_string(port_), "--bind", "127.0.0.1",
+               "--save", "", "--appendonly", "no", "--dir", dir_, "--daemonize", "no"},
+              false, dir_ + "/redis.log", SIGKILL);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       const timeval tv{1, 0};
@@ -277,9 +286,10 @@ class RedisServer {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
-  std::string url() const {
-    return "redis://:" + password_ + "@127.0.0.1:" + std::to_string(port_);
-  }
+  const std::string& password() const { return password_; }
+
+  // Without the password: the service takes it from TARVOLINE_REDIS_PASSWORD.
+  std::string url() const { return "redis://127.0.0.1:" + std::to_string(port_); }
 
  private:
   std::string bin_, dir_, password_;
@@ -298,7 +308,13 @@ struct SharedServices {
 // Stopped by their process ids when the test program exits.
 inline SharedServices& shared_services() {
   static SharedServices s;
-  static const bool started = (s.up = s.pg.start(s.why) && s.redis.start(s.why), true);
+  static const bool started = [] {
+    s.up = s.pg.start(s.why) && s.redis.start(s.why);
+    // Every client here, and the service processes the tests start, read them from there.
+    setenv("PGPASSWORD", s.pg.password().c_str(), 1);
+    setenv("TARVOLINE_REDIS_PASSWORD", s.redis.password().c_str(), 1);
+    return true;
+  }();
   (void)started;
   return s;
 }

@@ -434,10 +434,9 @@ TEST(ManyProcesses, StartRefusesANewerSchemaAndAHalfSetup) {
   std::string out;
   EXPECT_EQ(
       run_program({"--port=0", "--db=" + s.pg.url("newer"), "--redis=" + s.redis.url()}, &out), 1);
-  // The password in the URL is not repeated.
-  const std::string url = s.pg.url("newer");
-  const std::string password = url.substr(23, url.find('@') - 23);
-  EXPECT_EQ(out.find(password), std::string::npos) << out;
+  // Neither the URL nor the password is repeated.
+  EXPECT_EQ(out.find(s.pg.password()), std::string::npos) << out;
+  EXPECT_EQ(out.find(s.pg.url("newer")), std::string::npos) << out;
   EXPECT_EQ(run_program({"--port=0", "--db=" + s.pg.url("newer")}), 2);
   EXPECT_EQ(run_program({"--port=0", "--redis=" + s.redis.url()}), 2);
 }

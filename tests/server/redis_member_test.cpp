@@ -42,3 +42,42 @@ TEST(RedisMember, ByteOrderIsTheTieRule) {
 
 }  // namespace
 }  // namespace srvtest
+
+namespace srvtest {
+namespace {
+
+TEST(RedisUrl, ReadsHostPortDatabaseAndPassword) {
+  struct Case {
+    const char* url;
+    bool ok;
+    const char* host;
+    int port, db;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"redis://127.0.0.1", true, "127.0.0.1", 6379, 0, ""},
+      {"redis://127.0.0.1:7000/3", true, "127.0.0.1", 7000, 3, ""},
+      {"redis://:s3cret@cache.local:6380/1", true, "cache.local", 6380, 1, "s3cret"},
+      {"redis://user:pw:with:colons@h:1", true, "h", 1, 0, "pw:with:colons"},
+      {"http://127.0.0.1:6379", false, "", 0, 0, ""},
+      {"redis://", false, "", 0, 0, ""},
+      {"redis://h:0", false, "", 0, 0, ""},
+      {"redis://h:70000", false, "", 0, 0, ""},
+      {"redis://h:6379/x", false, "", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    srv::RedisOptions o;
+    ASSERT_EQ(srv::parse_redis_url(c.url, o), c.ok) << c.url;
+    if (!c.ok) continue;
+    EXPECT_EQ(o.host, c.host) << c.url;
+    EXPECT_EQ(o.port, c.port) << c.url;
+    EXPECT_EQ(o.db, c.db) << c.url;
+    // Without one in the URL it comes from the environment, which other tests here set.
+    if (*c.password) {
+      EXPECT_EQ(o.password, c.password) << c.url;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace srvtest
