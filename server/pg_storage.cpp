@@ -228,6 +228,8 @@ class PgStorage::Lease {
     if (!c_) return;
     if (c_->broken()) {
       call_failed = true;
+      // One broken connection: the server went away, and the idle ones went with it.
+      s_.drop_idle();
       return;
     }
     s_.give_back(std::move(c_));
@@ -276,6 +278,12 @@ std::unique_ptr<PgStorage::Conn> PgStorage::take(std::string* error) {
     return nullptr;
   }
   return c;
+}
+
+void PgStorage::drop_idle() {
+  std::vector<std::unique_ptr<Conn>> idle;
+  std::lock_guard lock(pool_mutex_);
+  idle.swap(pool_);
 }
 
 void PgStorage::give_back(std::unique_ptr<Conn> c) {

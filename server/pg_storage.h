@@ -65,6 +65,7 @@ class PgStorage final : public Storage {
  private:
   std::unique_ptr<Conn> take(std::string* error = nullptr);
   void give_back(std::unique_ptr<Conn> c);
+  void drop_idle();
   class Lease;
 
   std::string url_;
