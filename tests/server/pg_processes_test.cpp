@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "pg_cluster.h"
 #include "server/pg_storage.h"
+#include "server/redis_ranks.h"
 #include "server/sqlite_storage.h"
 #include "server_process.h"
 
@@ -412,6 +413,61 @@ TEST(ManyProcesses, MigrateMovesASqliteDatabaseWithItsBoards) {
   EXPECT_EQ(lite.stop(), 0);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+}
+
+// Asked to, rebuild-ranks empties the shared ranks and fills them again from the record: a row
+// Redis holds that no stored entry backs (a restored backup, say) goes.
+TEST(ManyProcesses, RebuildRanksDropsWhatTheRecordDoesNotHold) {
+  REQUIRE_SHARED_SERVICES();
+  SharedServices& s = shared_services();
+  ASSERT_TRUE(s.pg.create_database("rebuild"));
+  const std::string db = "--db=" + s.pg.url("rebuild"), redis = "--redis=" + s.redis.url() + "/4";
+  std::vector<std::string> options = OPEN_LIMITS;
+  options.push_back(db);
+  options.push_back(redis);
+  ServerProcess server;
+  std::string error;
+  ASSERT_TRUE(server.start(options, error)) << error;
+  const std::vector<std::string> keys = make_players(server.port(), 3);
+  ASSERT_EQ(keys.size(), 3u);
+  httplib::Client c("127.0.0.1", server.port());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const json e = {{"key", keys[i]},
+                    {"id", "rebuild-entry-" + std::to_string(i) + "-xyz"},
+                    {"score", 100 * (i + 1)},
+                    {"wave", 5},
+                    {"kills", 40},
+                    {"revives", 0},
+                    {"secs", 200},
+                    {"final", true}};
+    auto res = c.Post("/score", e.dump(), "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+  }
+  // A row of a player the record does not have, straight into Redis.
+  {
+    const timeval tv{1, 0};
+    redisContext* r = redisConnectWithTimeout("127.0.0.1", std::stoi(s.redis.url().substr(18)), tv);
+    ASSERT_TRUE(r && !r->err);
+    const srv::RankEntry ghost{999999, 5000, 9, 1};
+    const std::string member = srv::RedisRanks::member(ghost);
+    for (const char* cmd : {"AUTH %s", "SELECT 4"}) {
+      auto* reply = static_cast<redisReply*>(redisCommand(r, cmd, s.redis.password().c_str()));
+      ASSERT_TRUE(reply && reply->type != REDIS_REPLY_ERROR);
+      freeReplyObject(reply);
+    }
+    freeReplyObject(redisCommand(r, "ZADD tarvoline:z:all 0 %s", member.c_str()));
+    freeReplyObject(redisCommand(r, "HSET tarvoline:h:all 999999 %s", member.c_str()));
+    redisFree(r);
+  }
+  EXPECT_EQ(get_json(server.port(), "/top?period=all&key=")["total"], 4);
+  std::string out;
+  ASSERT_EQ(run_program({"rebuild-ranks", db, redis}, &out), 0) << out;
+  const json board = get_json(server.port(), "/top?period=all&key=" + keys[0]);
+  EXPECT_EQ(board["total"], 3);
+  EXPECT_EQ(board["rows"][0]["score"], 300);
+  EXPECT_EQ(board["rows"][2]["me"], true);
+  EXPECT_EQ(run_program({"rebuild-ranks", db}), 2);
+  EXPECT_EQ(server.stop(), 0);
 }
 
 // Start-up refuses a database written by a newer service, and a mode without its partner.
