@@ -2,8 +2,9 @@
 // - durable POST /score: the real program on 4 processors (--cores), many loopback clients on
 //   the others, each entry acknowledged only after its commit (WAL, synchronous=FULL):
 //   entries a second, and the latency at the median and the 99th percentile;
-// - rank lookup on a board of 1,000,000 players (the in-memory index the service answers from):
-//   the rank of a new entry and a player's own row, p50 and p99.
+// - rank lookup on a board of 1,000,000 players: in the in-memory index the service answers
+//   from (the rank of a new entry, a player's own row), and end to end as GET /top with the
+//   player's own row from the real program started on such a database.
 //   bench_server [--seconds=5] [--clients=64] [--cores=4] [--players=1000000]
 #include <httplib.h>
 #include <sched.h>
@@ -20,7 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "server/keys.h"
 #include "server/memory_ranks.h"
+#include "server/sqlite_storage.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -197,6 +202,91 @@ void bench_ranks(int players) {
       percentile(entry_us, 0.99) <= 1000 && percentile(row_us, 0.99) <= 1000 ? "met" : "NOT met");
 }
 
+// A database of n players with one entry each, written straight into the service's tables in one
+// transaction (going through the service would take one commit per new player).
+bool fill_board(const std::string& path, int n) {
+  {
+    srv::SqliteStorage schema(path);  // the service's own schema
+    std::string error;
+    if (!schema.open(error)) return false;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *p = nullptr, *e = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO players (id, key_hash, name, name_key, created_ms) "
+                     "VALUES (?1, ?2, ?3, ?3, 0)",
+                     -1, &p, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO scores (player_id, entry_id, score, wave, kills, revives, secs, "
+                     "final, at_ms) VALUES (?1, ?1, ?2, 20, 600, 0, 2000, 1, ?1)",
+                     -1, &e, nullptr);
+  std::mt19937_64 rng(11);
+  bool ok = p && e;
+  for (int i = 1; ok && i <= n; ++i) {
+    const std::string hash = srv::key_hash("bench-key-" + std::to_string(i));
+    const std::string name = "player " + std::to_string(i);
+    sqlite3_bind_int64(p, 1, i);
+    sqlite3_bind_text(p, 2, hash.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(p, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(e, 1, i);
+    sqlite3_bind_int64(e, 2, static_cast<int64_t>(rng() % 2'000'000));
+    ok = sqlite3_step(p) == SQLITE_DONE && sqlite3_step(e) == SQLITE_DONE;
+    sqlite3_reset(p);
+    sqlite3_reset(e);
+  }
+  sqlite3_finalize(p);
+  sqlite3_finalize(e);
+  ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+// GET /top with the player's own row, on a board of n players, through the real program.
+bool bench_top(int players, int cores) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "tarvoline-bench-top").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto t_fill = Clock::now();
+  if (!fill_board(dir + "/scores.db", players)) return false;
+  const double fill_s = std::chrono::duration<double>(Clock::now() - t_fill).count();
+  srvtest::ServerProcess server;
+  for (int c = 0; c < cores; ++c) server.cpus.push_back(c);
+  std::string error;
+  const auto t_start = Clock::now();
+  if (!server.start(
+          {"--db=" + dir + "/scores.db", "--address-rate=1000000", "--address-burst=1000000"},
+          error)) {
+    std::fprintf(stderr, "bench_server: %s\n", error.c_str());
+    return false;
+  }
+  const double start_s = std::chrono::duration<double>(Clock::now() - t_start).count();
+  httplib::Client c("127.0.0.1", server.port());
+  c.set_keep_alive(true);
+  c.set_tcp_nodelay(true);
+  std::mt19937 rng(5);
+  std::vector<double> ms;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string target =
+        "/top?period=all&key=bench-key-" + std::to_string(1 + rng() % players);
+    const auto t0 = Clock::now();
+    auto res = c.Get(target.c_str());
+    if (!res || res->status != 200 || res->body.find("\"me\"") == std::string::npos) {
+      std::fprintf(stderr, "bench_server: /top gave no own row\n");
+      return false;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  server.stop();
+  std::filesystem::remove_all(dir);
+  std::printf(
+      "GET /top with the player's own row, %d players (filled in %.1f s, service up in %.1f s "
+      "with its ranks rebuilt): p50 %.2f ms, p99 %.2f ms over %zu requests\n",
+      players, fill_s, start_s, percentile(ms, 0.5), percentile(ms, 0.99), ms.size());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,5 +295,6 @@ int main(int argc, char** argv) {
   const int cores = arg(argc, argv, "--cores", 4);
   const int players = arg(argc, argv, "--players", 1'000'000);
   bench_ranks(players);
+  if (!bench_top(players, cores)) return 1;
   return bench_scores(seconds, clients, cores) ? 0 : 1;
 }

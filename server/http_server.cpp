@@ -140,8 +140,9 @@ void HttpServer::route() {
       res.status = status;
       res.set_header("Connection", "close");
       if (status == 503) res.set_header("Retry-After", "1");
+      const char* error = status == 503 ? "busy" : "bad_request";
       res.set_content(
-          std::string("{\"ok\":false,\"error\":\"bad_request\",\"detail\":\"") + detail + "\"}",
+          std::string("{\"ok\":false,\"error\":\"") + error + "\",\"detail\":\"" + detail + "\"}",
           "application/json");
       return httplib::Server::HandlerResponse::Handled;
     };

@@ -74,10 +74,16 @@ void Service::stop() {
 
 bool Service::rebuild_ranks(std::string& error) {
   const int64_t now = clock_.now_ms();
-  const std::string day = day_period(now).board, week = week_period(now).board;
-  const bool ok = storage_.scan_scores(all_period().from_ms, all_period().to_ms,
-                                       [&](const ScoreRecord& r) { offer_to_boards(ranks_, r); });
-  ranks_.retain({"all", day, week});
+  const Period day = day_period(now), week = week_period(now);
+  // Every entry counts on the all-time board; only this day's and this week's on theirs.
+  const bool ok =
+      storage_.scan_scores(all_period().from_ms, all_period().to_ms, [&](const ScoreRecord& r) {
+        const RankEntry e{r.player_id, r.score, r.wave, r.at_ms};
+        ranks_.offer("all", e);
+        if (r.at_ms >= week.from_ms && r.at_ms < week.to_ms) ranks_.offer(week.board, e);
+        if (r.at_ms >= day.from_ms && r.at_ms < day.to_ms) ranks_.offer(day.board, e);
+      });
+  ranks_.retain({"all", day.board, week.board});
   if (!ok) error = "the stored scores could not be read";
   return ok;
 }
@@ -87,9 +93,14 @@ Reply Service::refuse(const char* reason, const std::string& detail) {
   return {200, dump(json{{"ok", false}, {"error", reason}, {"detail", detail}})};
 }
 
+bool Service::store_failed() {
+  // The last call on this thread, for a store that can tell; else a round trip now.
+  return storage_.last_call_failed() || !storage_.healthy();
+}
+
 Reply Service::unknown_key() {
   // A store out of reach finds nobody: that is worth a retry, not a refusal.
-  if (storage_.last_call_failed()) return busy("storage");
+  if (store_failed()) return busy("storage", 5);
   return refuse("unknown_key", "no player has this key");
 }
 
@@ -129,7 +140,9 @@ Reply Service::hello(const Request& r) {
       json a = storage_.achievements_of(p->id);
       return ok_reply({{"key", q.key}, {"name", p->name}, {"ach", a}});
     }
-    if (storage_.last_call_failed()) return busy("storage");
+    // Not found, or the store did not answer: a store in trouble must not hand out a new
+    // identity to a player it already knows.
+    if (store_failed()) return busy("storage", 5);
   }
   // An empty or unknown key: a new player, with a key of ours.
   int wait = 0;
@@ -186,6 +199,7 @@ Reply Service::score(const Request& r) {
     return {429, dump(json{{"ok", false}, {"error", "rate_limited"}}), wait};
   }
   const auto p = key_well_formed(q.key) ? storage_.player_by_key_hash(hash) : std::nullopt;
+  // A refusal drops the entry on the client: only when the store really has no such key.
   if (!p) return unknown_key();
   if (!plausible(q, detail)) return refuse("implausible", detail);
 
@@ -236,13 +250,13 @@ Reply Service::top(const Request& r) {
   std::optional<Player> me;
   if (key_well_formed(q.key)) me = storage_.player_by_key_hash(key_hash(q.key));
   // A board with names missing for want of the store is no answer: 503, and the game retries.
-  bool store_failed = !me && storage_.last_call_failed();
+  bool names_failed = !me && storage_.last_call_failed();
   ranks_.ready();
   json rows = json::array();
   bool me_listed = false;
   auto row_json = [&](const RankedRow& row) {
     const auto p = storage_.player_by_id(row.entry.player_id);
-    store_failed = store_failed || (!p && storage_.last_call_failed());
+    names_failed = names_failed || (!p && storage_.last_call_failed());
     json j = {{"rank", row.rank},
               {"name", p ? p->name : std::string()},
               {"score", row.entry.score},
@@ -262,7 +276,7 @@ Reply Service::top(const Request& r) {
     if (auto own = ranks_.row_of(board, me->id)) out["me"] = row_json(*own);
   }
   if (!ranks_.ready()) return busy("ranks");
-  if (store_failed) return busy("storage");
+  if (names_failed) return busy("storage");
   return ok_reply(std::move(out));
 }
 

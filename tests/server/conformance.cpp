@@ -394,6 +394,26 @@ TEST_P(Conformance, RateLimitsAnswer429WithRetryAfter) {
   EXPECT_TRUE(ok(h.post("/score", entry(key, 99, entry_id(9)))));
 }
 
+TEST_P(Conformance, AnAddressOverItsRateIsToldToWaitButHealthStillAnswers) {
+  srv::ServiceOptions o = open_limits();
+  o.address_rate = 0.5;
+  o.address_burst = 4;
+  Harness h(GetParam(), o);
+  const std::string key = h.new_player();
+  int answered = 0, limited = 0;
+  for (int i = 0; i < 6; ++i) {  // the greeting took the first of the four
+    const Answer a = h.top("all", key);
+    answered += a.status == 200;
+    limited += a.status == 429;
+  }
+  EXPECT_EQ(answered, 3);
+  EXPECT_EQ(limited, 3);
+  EXPECT_TRUE(ok(h.get("/health")));
+  h.clock().advance(2000);  // one more request's worth
+  EXPECT_EQ(h.top("all", key).status, 200);
+  EXPECT_EQ(h.top("all", key).status, 429);
+}
+
 TEST_P(Conformance, PlausibilityAcceptsWhatTheRulesAllow) {
   Harness h(GetParam(), open_limits());
   const std::string key = h.new_player("Plausible");

@@ -23,30 +23,31 @@ class ServerProcess {
   // The processors the program may run on (all when empty), for measured runs.
   std::vector<int> cpus;
 
-  // Starts the program and waits (up to 10 s) for its port. False when it did not come up.
+  // Starts the program and waits (up to 60 s: a large board is rebuilt first) for its port. False
+  // when it did not come up.
   bool start(const std::vector<std::string>& options, std::string& error) {
     int out[2];
-    if (pipe(out) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
       error = "pipe";
       return false;
     }
     std::vector<std::string> args = {TARVOLINE_SERVER_BIN, "--port=0", "--listen=127.0.0.1"};
     args.insert(args.end(), options.begin(), options.end());
+    // Everything the child needs is made before the fork: it only calls the system from then on.
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : cpus) CPU_SET(c, &set);
+    const bool quiet = !std::getenv("TARVOLINE_SOAK_VERBOSE");
     pid_ = fork();
     if (pid_ == 0) {
-      if (!cpus.empty()) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        for (int c : cpus) CPU_SET(c, &set);
-        sched_setaffinity(0, sizeof set, &set);
-      }
+      if (!cpus.empty()) sched_setaffinity(0, sizeof set, &set);
       dup2(out[1], STDOUT_FILENO);
       const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0 && !std::getenv("TARVOLINE_SOAK_VERBOSE")) dup2(null, STDERR_FILENO);
+      if (null >= 0 && quiet) dup2(null, STDERR_FILENO);
       close(out[0]);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -57,7 +58,7 @@ class ServerProcess {
       return false;
     }
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;

@@ -1,5 +1,6 @@
-// What the writer answers when the store is slow or fails: 503 with Retry-After, never an
-// acknowledgement before the commit; a retry of the same entry afterwards is stored once. The
+// What the service answers when the store is slow or fails: 503 with Retry-After, never an
+// acknowledgement before the commit nor a refusal the client would act on; a retry of the same
+// entry afterwards is stored once. The
 // store is the real SQLite one behind a gate the test holds shut or makes fail.
 #include <condition_variable>
 #include <future>
@@ -29,14 +30,17 @@ class GatedStorage final : public srv::Storage {
     cv_.notify_all();
   }
   void fail_commits(bool f) { fail_ = f; }
+  // Reads fail and the health check says so, as with a store that has gone away.
+  void fall_sick(bool s) { sick_ = s; }
   int commits_waiting() {
     std::lock_guard lock(m_);
     return waiting_;
   }
 
   bool open(std::string& e) override { return real_.open(e); }
-  bool healthy() override { return real_.healthy(); }
+  bool healthy() override { return !sick_ && real_.healthy(); }
   std::optional<srv::Player> player_by_key_hash(const std::string& h) override {
+    if (sick_) return std::nullopt;
     return real_.player_by_key_hash(h);
   }
   std::optional<srv::Player> player_by_id(int64_t id) override { return real_.player_by_id(id); }
@@ -77,7 +81,7 @@ class GatedStorage final : public srv::Storage {
   std::condition_variable cv_;
   bool open_ = true;
   int waiting_ = 0;
-  std::atomic<bool> fail_{false};
+  std::atomic<bool> fail_{false}, sick_{false};
 };
 
 GatedStorage* gated = nullptr;
@@ -118,6 +122,23 @@ TEST(Writer, AFailedCommitAnswers503AndTheRetryIsStoredOnce) {
   EXPECT_EQ(stored(h.storage()), 1);
 }
 
+TEST(Writer, AStoreThatCannotReadIsBusyNotAnUnknownKey) {
+  Harness h(gated_backend(), open_limits());
+  std::string name;
+  const std::string key = h.new_player("Known", &name);
+  gated->fall_sick(true);
+  // Neither a new identity for a known player nor a refusal that would drop the entry.
+  const Answer hello = h.post("/hello", {{"key", key}});
+  EXPECT_EQ(hello.status, 503);
+  EXPECT_FALSE(hello.retry_after.empty());
+  EXPECT_EQ(h.post("/score", entry(key, 100, "entry-0000000000000009")).status, 503);
+  EXPECT_EQ(h.get("/health").status, 503);
+  gated->fall_sick(false);
+  const Answer back = h.post("/hello", {{"key", key}});
+  EXPECT_EQ(back.body["key"], key);
+  EXPECT_EQ(back.body["name"], name);
+}
+
 TEST(Writer, ASlowCommitAnswers503AndTheEntryLandsOnce) {
   srv::ServiceOptions o = open_limits();
   o.commit_wait_ms = 100;
@@ -128,14 +149,16 @@ TEST(Writer, ASlowCommitAnswers503AndTheEntryLandsOnce) {
   // The first entry waits at the gate past its time: 503, though it will be stored.
   const Answer slow = h.post("/score", entry(key, 300, "entry-0000000000000002"));
   EXPECT_EQ(slow.status, 503);
+  for (int i = 0; i < 1000 && gated->commits_waiting() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(gated->commits_waiting(), 1);
   // One more fits in the queue; a third finds it full and is told to come back at once.
   auto second = std::async(std::launch::async, [&] {
     httplib::Client c("127.0.0.1", h.port());
     return c.Post("/score", entry(key, 400, "entry-0000000000000003").dump(), "application/json");
   });
-  for (int i = 0;
-       i < 200 && h.service().metrics().text().find("tarvoline_write_queue 1") == std::string::npos;
+  for (int i = 0; i < 1000 &&
+                  h.service().metrics().text().find("tarvoline_write_queue 1") == std::string::npos;
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const Answer full = h.post("/score", entry(key, 500, "entry-0000000000000004"));
@@ -143,7 +166,7 @@ TEST(Writer, ASlowCommitAnswers503AndTheEntryLandsOnce) {
   EXPECT_EQ(full.body.value("detail", ""), "queue_full");
   gated->open_gate();
   second.wait();  // answered 200, or 503 if its own wait ran out first
-  for (int i = 0; i < 400 && stored(h.storage()) < 2; ++i)
+  for (int i = 0; i < 1000 && stored(h.storage()) < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // The client's retry of the first finds it stored: ranks, and no second copy.
   const Answer retry = h.post("/score", entry(key, 300, "entry-0000000000000002"));
