@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +128,10 @@ class PgCluster {
     }
     std::filesystem::create_directory(data_);
     if (geteuid() == 0) {
+      // Every system lets other users pass through "/"; a sandbox made by mktemp -d may not,
+      // and then nobody cannot even load the server's libraries. Give it the search bit only.
+      struct stat root {};
+      if (stat("/", &root) == 0 && !(root.st_mode & S_IXOTH)) chmod("/", root.st_mode | S_IXOTH);
       chown(dir_.c_str(), 65534, 65534);
       chown(data_.c_str(), 65534, 65534);
       chown((dir_ + "/pw").c_str(), 65534, 65534);
