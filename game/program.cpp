@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvoline: %s\n", main_scene->start_error.c_str());
     return 1;
   }
-  app.add_layer(main_scene->hud);
+  app.add_layer(main_scene->hud());
   // A close request reaches the main scene first (it saves the run), then the loop ends.
   return app.run();
 }
