@@ -98,7 +98,7 @@ void build_busy_kitchen(eng::Node& root, eng::Vec2 size) {
   std::vector<game::Mouse*> mice;
   for (int i = 0; i < bench::BUSIEST_MICE; ++i) {
     auto* m = holder->add<game::Mouse>();
-    m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0, main);
+    m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0);
     mice.push_back(m);
   }
   main->add<game::Slipper>();

@@ -7,9 +7,9 @@
 #include "engine/gfx/material.h"
 #include "game/cheese.h"
 #include "game/fx.h"
-#include "game/main.h"
 #include "game/mouse_look.h"
 #include "game/mouse_steer.h"
+#include "game/sfx.h"
 #include "game/world.h"
 
 namespace game {
@@ -34,12 +34,12 @@ eng::Node3D* find3d(eng::Node* root, const char* name) {
 // ---- building ----------------------------------------------------------------------------
 
 void Mouse::setup(const std::string& kind_id, World* w, double angle, double speed_factor,
-                  Main* m) {
+                  MouseHooks h) {
   kind = kind_id;
   k = find_kind(kind_id);
   if (!k) k = &KINDS[0];  // only the five kinds exist; anything else is treated as grey
   world = w;
-  main = m;
+  hooks = std::move(h);
   cheese = w ? w->cheese : nullptr;
   rng.randomize();
 
@@ -180,7 +180,8 @@ void Mouse::update_hop() {
   set_state(S::RUN);
   if (rng.randf() < 0.5) {
     static constexpr std::array<const char*, 3> SQUEAKS{"squeak0", "squeak1", "squeak2"};
-    if (main) main->play_var(SQUEAKS[rng.randi_range(0, 2)], -14, 0.15);
+    const char* squeak = SQUEAKS[rng.randi_range(0, 2)];
+    if (hooks.sfx) hooks.sfx->play_var(squeak, -14, 0.15);
   }
 }
 
@@ -256,7 +257,7 @@ void Mouse::update_eat(double dt) {
   nibble_t -= dt;
   if (nibble_t <= 0) {
     nibble_t = rng.randf_range(0.25, 0.5);
-    if (main) main->on_nibble(*this);
+    if (hooks.nibble) hooks.nibble(*this);
   }
 
   if (growing) return;
@@ -296,7 +297,7 @@ std::string Mouse::hit(Vec3 from, bool stun_only) {
     has_helmet = false;
     --hp;
     if (eng::Node3D* helmet = hat ? find3d(hat, "helmet") : nullptr) {
-      if (Fx* fx = main ? main->fx : nullptr)
+      if (Fx* fx = hooks.fx)
         fx->fly_off(helmet, dir);
       else
         helmet->queue_free();
@@ -322,7 +323,7 @@ void Mouse::stun(double t, Vec3 knock) {
   push = knock;
   bite_id = -1;  // lets go of the bite; the hollow stays in the cheese
   set_state(S::STUN);
-  if (Fx* fx = main ? main->fx : nullptr) fx->stars(this, 0.32 * sc, t);
+  if (Fx* fx = hooks.fx) fx->stars(this, 0.32 * sc, t);
 }
 
 void Mouse::squash_hurt() {
@@ -345,7 +346,7 @@ void Mouse::die() {
   set_state(S::DEAD);
   set_silhouette(false);
   model->set_rotation({});
-  if (Fx* fx = main ? main->fx : nullptr) fx->stars(this, 0.12 * sc, 0.6);
+  if (Fx* fx = hooks.fx) fx->stars(this, 0.12 * sc, 0.6);
   if (shape_tween_) shape_tween_->kill();
   if (!is_inside_tree()) return;
   eng::Node3D* m = model;
@@ -357,11 +358,11 @@ void Mouse::die() {
 }
 
 void Mouse::finish_death() {
-  if (Fx* fx = main ? main->fx : nullptr) {
+  if (Fx* fx = hooks.fx) {
     fx->puff(position() + Vec3{0, 0.08, 0}, sc);
     fx->ghost(*model, world_transform(), sc);
   }
-  if (main) main->play_var("poof", -10, 0.2);
+  if (hooks.sfx) hooks.sfx->play_var("poof", -10, 0.2);
   queue_free();
 }
 

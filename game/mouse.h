@@ -3,6 +3,7 @@
 // round tunnels into the wedge level by level, and answers the slipper: stunned, relieved of its
 // helmet, hurt, or squashed flat, after which it vanishes in a puff and removes itself.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,17 @@ namespace game {
 
 class World;
 class Cheese;
-class Main;
+class Fx;
+class Sfx;
+class Mouse;
+
+// What a mouse draws and sounds with and whom it tells of its bites. Each may be empty: a mouse
+// then shows no effects, makes no sound, or eats unheard.
+struct MouseHooks {
+  Fx* fx = nullptr;
+  Sfx* sfx = nullptr;
+  std::function<void(Mouse&)> nibble;  // after each bite it takes
+};
 
 class Mouse : public eng::Node3D {
  public:
@@ -29,7 +40,7 @@ class Mouse : public eng::Node3D {
 
   // Builds the mouse of kind id (one of KINDS) coming in at `angle` on the rim.
   void setup(const std::string& kind_id, World* world, double angle, double speed_factor,
-             Main* main);
+             MouseHooks hooks = {});
 
   bool alive() const { return state != S::DEAD; }
   bool eating() const { return state == S::EAT; }
@@ -55,7 +66,7 @@ class Mouse : public eng::Node3D {
   eng::Vec3 target;
   World* world = nullptr;
   Cheese* cheese = nullptr;
-  Main* main = nullptr;
+  MouseHooks hooks;
   eng::Node3D* model = nullptr;
   eng::Node3D* head = nullptr;
   std::array<eng::Node3D*, 4> legs{};  // leg_fl, leg_fr, leg_bl, leg_br

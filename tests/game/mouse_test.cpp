@@ -76,7 +76,7 @@ TEST_F(MouseTest, HelmetHitThrowsTheHelmetOffAndStunsUnderStars) {
   eng::Node* helmet = m->hat->find("helmet");
   ASSERT_NE(helmet, nullptr);
   EXPECT_EQ(m->hit(m->position() + Vec3{0, 0, -1}), "helmet");
-  EXPECT_EQ(helmet->parent(), main->fx) << "handed to the effects layer to tumble away";
+  EXPECT_EQ(helmet->parent(), fx) << "handed to the effects layer to tumble away";
   EXPECT_EQ(m->hat->find("helmet"), nullptr);
   EXPECT_NE(m->find("stars"), nullptr);
 }
@@ -162,7 +162,7 @@ TEST_F(MouseTest, KilledMouseIsDeadAtOnceFlattenedAndRemovedAfterItsPuff) {
 TEST_F(MouseTest, DeathEndsInAPuffAndAGhostUnlessTheMouseIsRemovedFirst) {
   auto count = [&](const char* name) {
     int n = 0;
-    for (size_t i = 0; i < main->fx->child_count(); ++i) n += main->fx->child(i)->name() == name;
+    for (size_t i = 0; i < fx->child_count(); ++i) n += fx->child(i)->name() == name;
     return n;
   };
   Mouse* early = spawn("grey");
@@ -481,16 +481,16 @@ TEST_F(MouseTest, EatingOpensANewBiteAtTheSameLevelAfterRepairRemovedIt) {
 TEST_F(MouseTest, FirstNibbleComesOnTheFirstFrameOfTheFirstMeal) {
   Mouse* m = spawn("grey", eng::deg_to_rad(-55));
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 10));
-  EXPECT_EQ(main->stats["bites"], 0);
+  EXPECT_EQ(nibbles, 0);
   tree.step(DT);
-  EXPECT_EQ(main->stats["bites"], 1);
+  EXPECT_EQ(nibbles, 1);
   EXPECT_GE(m->nibble_t, 0.25);
   EXPECT_LE(m->nibble_t, 0.5);
   run(0.24);
-  EXPECT_EQ(main->stats["bites"], 1);
+  EXPECT_EQ(nibbles, 1);
   run(1.8);  // at most one nibble per 0.25 s, at least one per 0.5 s
-  EXPECT_GE(main->stats["bites"], 1 + 3);
-  EXPECT_LE(main->stats["bites"], 1 + 8);
+  EXPECT_GE(nibbles, 1 + 3);
+  EXPECT_LE(nibbles, 1 + 8);
 }
 
 TEST_F(MouseTest, StunLetsGoOfTheBiteAndTheNextMealKeepsTheNibbleCountdown) {
@@ -522,7 +522,7 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
     if (c.a_eats) a->state = Mouse::S::EAT;
     if (c.b_eats) b->state = Mouse::S::EAT;
     double half = ((a->radius + b->radius) * 0.8 - 0.1) * 0.5;
-    main->_separate();
+    separate();
     EXPECT_NEAR(a->position().x, 2 - c.a_moves * half, 1e-12);
     EXPECT_NEAR(b->position().x, 2.1 + c.b_moves * half, 1e-12);
     EXPECT_DOUBLE_EQ(a->position().z, 2);
@@ -536,7 +536,7 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
   Mouse* b = runner_at("grey", {1, 0.005, 3}, 0);
   Mouse* dead = runner_at("grey", {1.05, 0.005, 3}, 0);
   dead->trap_kill();
-  main->_separate();
+  separate();
   EXPECT_EQ(a->position(), b->position());
   EXPECT_EQ(dead->position(), Vec3(1.05, 0.005, 3));
 }
