@@ -121,8 +121,7 @@ Autotest::Autotest(std::unique_ptr<TourAccess> access, TourHost& host, TourSetup
 }
 
 std::unique_ptr<eng::Node> Autotest::make(Main& main, TourHost& host) {
-  return std::make_unique<Autotest>(std::make_unique<TourAccess>(main), host,
-                                    project_tour_setup());
+  return std::make_unique<Autotest>(std::make_unique<TourAccess>(main), host, project_tour_setup());
 }
 
 bool Autotest::flag(const char* name) const {
@@ -295,8 +294,8 @@ eng::Task Autotest::dbg() {
       mice += printf_text("[%s st=%d p=(%.2f,%.2f,%.2f)] ", TourAccess::kind_of(*m).c_str(),
                           TourAccess::state_number(*m), p.x, p.y, p.z);
     }
-    L(printf_text("t=%.1f gs=%d spawn_t=%.2f left=%d hp=%.1f %s", i * 0.5, int(g.gs()),
-                  g.spawn_t(), int(g.to_spawn().size()), g.cheese().hp, mice.c_str()));
+    L(printf_text("t=%.1f gs=%d spawn_t=%.2f left=%d hp=%.1f %s", i * 0.5, int(g.gs()), g.spawn_t(),
+                  int(g.to_spawn().size()), g.cheese().hp, mice.c_str()));
   }
 }
 
@@ -428,8 +427,7 @@ eng::Task Autotest::saved_run_stage() {
   g.to_menu();
   bool saved = g.run_saves() > saves && has_run(game.run) && saved_wave(game.run) == 2;
   check(saved, "run saved on the way to the menu", "a run at wave 2 written on the way",
-        printf_text("%s, %d writes on the way", run_text(game.run).c_str(),
-                    g.run_saves() - saves));
+        printf_text("%s, %d writes on the way", run_text(game.run).c_str(), g.run_saves() - saves));
   std::string cont = game.t("continue");
   check(hud.play_btn->text == cont && shown(hud.new_btn), "menu offers CONTINUE",
         in_quotes(cont) + " and the new-game button",

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
 #include "engine/gfx/png.h"
 #include "engine/gfx/renderer.h"
 
@@ -56,6 +57,7 @@ void WindowTourHost::draw(const eng::Viewport&) {
     else if (!ok)
       why = errno ? std::strerror(errno) : "the PNG encoder failed";
     last_capture_ms = (steady_seconds() - t0) * 1000.0;
+    eng::log_debug("tour", "capture of %s: %.1f ms", p.path.c_str(), last_capture_ms);
     if (p.done) p.done(ok, why);
   }
 }

@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
 
   auto* main_scene = app.tree().root().add<game::Main>(services);
   game::WindowTourHost tour_host(app);
-  main_scene->make_tour = [&tour_host](game::Main& m) { return game::Autotest::make(m, tour_host); };
+  main_scene->make_tour = [&tour_host](game::Main& m) {
+    return game::Autotest::make(m, tour_host);
+  };
   if (!main_scene->start()) {
     std::fprintf(stderr, "tarvoline: %s\n", main_scene->start_error.c_str());
     return 1;

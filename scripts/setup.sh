@@ -13,7 +13,7 @@ PACKAGES=(
   libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
   # running under a virtual display, audio without a card, looking at output
-  xvfb xauth libgl1-mesa-dri x11-utils xdotool sox
+  xvfb xauth libgl1-mesa-dri x11-utils xdotool sox sqlite3
   # fetching the font
   npm
 )

@@ -138,10 +138,11 @@ TEST(Driver, AWindowThatStopsDrawingFailsTheShotAfterTenSecondsAndTheTourGoesOn)
   rig.host.drawing = false;
   ASSERT_TRUE(rig.run(20));
   EXPECT_EQ(rig.host.quit_code, 1);
-  EXPECT_EQ(rig.out_lines(),
-            (std::vector<std::string>{
-                "AUTOTEST FAIL shot x \xE2\x80\x94 expected a frame drawn within 10 s, saw none drawn",
-                "AUTOTEST after", "AUTOTEST DONE fails=1"}));
+  EXPECT_EQ(
+      rig.out_lines(),
+      (std::vector<std::string>{
+          "AUTOTEST FAIL shot x \xE2\x80\x94 expected a frame drawn within 10 s, saw none drawn",
+          "AUTOTEST after", "AUTOTEST DONE fails=1"}));
   EXPECT_NEAR(rig.host.real, 10.0, 0.1);
 }
 
@@ -178,20 +179,23 @@ TEST_P(Unwritables, AreNamedOnStandardErrorAndEndWithCodeOne) {
   EXPECT_NE(err[0].find(c.reason), std::string::npos) << err[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, Unwritables,
-    testing::Values(
-        Unwritable{"AFileNamedRenders",
-                   [](const std::string& dir) { std::ofstream(dir + "/renders") << "x"; }, false,
-                   "/renders/game: ", "directory"},
-        Unwritable{"AScreenshotThatCannotBeSaved", nullptr, true, "/renders/game/x.png: ",
-                   "the disk is full"},
-        Unwritable{"TheLogFile",
-                   [](const std::string& dir) {
-                     std::filesystem::create_directories(dir + "/autotest.log");
-                   },
-                   false, "/autotest.log: ", "directory"}),
-    [](const testing::TestParamInfo<Unwritable>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Driver, Unwritables,
+                         testing::Values(Unwritable{"AFileNamedRenders",
+                                                    [](const std::string& dir) {
+                                                      std::ofstream(dir + "/renders") << "x";
+                                                    },
+                                                    false, "/renders/game: ", "directory"},
+                                         Unwritable{"AScreenshotThatCannotBeSaved", nullptr, true,
+                                                    "/renders/game/x.png: ", "the disk is full"},
+                                         Unwritable{"TheLogFile",
+                                                    [](const std::string& dir) {
+                                                      std::filesystem::create_directories(
+                                                          dir + "/autotest.log");
+                                                    },
+                                                    false, "/autotest.log: ", "directory"}),
+                         [](const testing::TestParamInfo<Unwritable>& i) {
+                           return std::string(i.param.name);
+                         });
 
 // ---------------------------------------------------------------- the automatic player
 
@@ -257,12 +261,24 @@ TEST_P(AutomaticPlayer, SlamsTheLandedMouseNearestTheCentreWhereItWillBe) {
 INSTANTIATE_TEST_SUITE_P(
     Driver, AutomaticPlayer,
     testing::Values(
-        Choice{"Nearest", {{"grey", {2, 0, 1}, false, 0}, {"grey", {1, 0, 1}, false, 0}}, 99,
-               false, 0, 1},
-        Choice{"HoppingSkipped", {{"grey", {0.5, 0, 1}, true, 0}, {"grey", {2, 0, 1}, false, 0}},
-               99, false, 0, 1},
-        Choice{"FirstOfEquals", {{"grey", {1, 0, 2}, false, 0}, {"grey", {-1, 0, 2}, false, 0}},
-               99, false, 0, 0},
+        Choice{"Nearest",
+               {{"grey", {2, 0, 1}, false, 0}, {"grey", {1, 0, 1}, false, 0}},
+               99,
+               false,
+               0,
+               1},
+        Choice{"HoppingSkipped",
+               {{"grey", {0.5, 0, 1}, true, 0}, {"grey", {2, 0, 1}, false, 0}},
+               99,
+               false,
+               0,
+               1},
+        Choice{"FirstOfEquals",
+               {{"grey", {1, 0, 2}, false, 0}, {"grey", {-1, 0, 2}, false, 0}},
+               99,
+               false,
+               0,
+               0},
         Choice{"OutsideTargetRadius", {{"grey", {2, 0, 1}, false, 0}}, 1.9, false, 0, -1},
         Choice{"SlipperBusy", {{"grey", {1, 0, 1}, false, 0}}, 99, true, 0, -1},
         Choice{"CoolingDown", {{"grey", {1, 0, 1}, false, 0}}, 99, false, 0.1, -1},

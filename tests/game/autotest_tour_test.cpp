@@ -53,10 +53,9 @@ TEST_P(WholeTour, PassesEveryCheckAndTakesEveryShotOnce) {
   ASSERT_TRUE(rig.run()) << "the tour never ended";
   expect_passed(rig);
   const std::vector<std::string> shots = {
-      "01_menu",          "02_menu_demo",    "03_eating",     "04_cheese_closeup",
-      "05_slam",          "06_cards",        "11_menu_continue", "07_pause",
-      "08_king",          "09_game_over",    "09b_revived",   "12_achievements",
-      "13_leaders",       "10_menu_lang"};
+      "01_menu",     "02_menu_demo",     "03_eating",  "04_cheese_closeup", "05_slam",
+      "06_cards",    "11_menu_continue", "07_pause",   "08_king",           "09_game_over",
+      "09b_revived", "12_achievements",  "13_leaders", "10_menu_lang"};
   EXPECT_EQ(shot_names(rig), shots);
   ASSERT_EQ(rig.host.captured.size(), shots.size());
   for (size_t i = 0; i < shots.size(); ++i)
