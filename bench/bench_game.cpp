@@ -96,7 +96,7 @@ BENCHMARK(BM_BusiestWaveFrame)->Unit(benchmark::kMicrosecond);
 void BM_FiveKillSlam(benchmark::State& state) {
   Scene s(false);
   s.main->start_game();
-  s.probe().waves().to_spawn = {{"grey", 0.0, 1.0}};
+  s.probe().waves().to_spawn = {{game::Kind::GREY, 0.0, 1.0}};
   s.probe().waves().spawn_t = 1e9;
   for (auto _ : state) {
     state.PauseTiming();
@@ -104,12 +104,12 @@ void BM_FiveKillSlam(benchmark::State& state) {
     std::vector<game::Mouse*> mice;
     for (int k = 0; k < 5; ++k) {
       double a = eng::TAU * k / 5;
-      game::Mouse* m = s.probe().waves().spawn("grey", 0);
+      game::Mouse* m = s.probe().waves().spawn(game::Kind::GREY, 0);
       m->state = game::Mouse::S::RUN;
       m->set_position({3 + 0.3 * std::cos(a), 0, 0.3 * std::sin(a)});
     }
     state.ResumeTiming();
-    s.probe().slams().on_impact({3, 0, 0}, "table");
+    s.probe().slams().on_impact({3, 0, 0}, game::Surface::TABLE);
     state.PauseTiming();
     for (int k = 0; k < 50; ++k) s.tree.step(DT);  // the dead mice leave
     state.ResumeTiming();

@@ -11,12 +11,13 @@
 namespace bench {
 
 // The mix of the busiest wave, repeated over its mice.
-inline constexpr const char* BUSIEST_KINDS[] = {"grey", "grey", "runner", "helmet",
-                                                "rat",  "grey", "king"};
+inline constexpr game::Kind BUSIEST_KINDS[] = {
+    game::Kind::GREY, game::Kind::GREY, game::Kind::RUNNER, game::Kind::HELMET,
+    game::Kind::RAT,  game::Kind::GREY, game::Kind::KING};
 inline constexpr int BUSIEST_MICE = 75;
 
 // The kind of the busiest wave's i-th mouse.
-inline const char* busiest_kind(int i) {
+inline game::Kind busiest_kind(int i) {
   return BUSIEST_KINDS[i % std::size(BUSIEST_KINDS)];
 }
 

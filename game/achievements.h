@@ -52,6 +52,7 @@ inline constexpr std::array<const char*, 31> ACHIEVEMENTS = {
     "fully_loaded", "second_wind", "whiff",      "china_shop", "cheese_slap", "midnight",
     "top10",
 };
+static_assert(ACHIEVEMENTS.size() == size_t(Ach::TOP10) + 1, "one id for each Ach");
 
 // The lifetime counters every profile has; all but REVIVES count only in play.
 enum class Total : uint8_t { KILLS, KINGS, TRAP_KILLS, HELMETS, CHINA, CHEESE_SLAPS, REVIVES };
@@ -60,6 +61,7 @@ enum class Total : uint8_t { KILLS, KINGS, TRAP_KILLS, HELMETS, CHINA, CHEESE_SL
 inline constexpr std::array<const char*, 7> TOTAL_KEYS = {
     "kills", "kings", "trap_kills", "helmets", "china", "cheese_slaps", "revives",
 };
+static_assert(TOTAL_KEYS.size() == size_t(Total::REVIVES) + 1, "one key for each Total");
 
 // What a counted achievement counts: a lifetime total (the same order as Total), or a figure of
 // the run in play.
@@ -130,6 +132,11 @@ constexpr const char* ach_id(Ach a) {
 constexpr const char* total_key(Total t) {
   return TOTAL_KEYS[size_t(t)];
 }
+// The enums and their tables are two lists kept in step; a slip shows here.
+static_assert(std::string_view(ach_id(Ach::BOSS_CLEAN)) == "boss_clean" &&
+              std::string_view(ach_id(Ach::TOP10)) == "top10");
+static_assert(std::string_view(total_key(Total::CHINA)) == "china" &&
+              std::string_view(total_key(Total::REVIVES)) == "revives");
 
 // The achievement of a stored id; none for an id this game does not know.
 std::optional<Ach> find_ach(std::string_view id);

@@ -76,7 +76,7 @@ void Main::add_children() {
   stage_.mice_node = add<eng::Node3D>("mice");
   Slipper* slipper = stage_.slipper = add<Slipper>();
   slipper->sfx = stage_.services.sfx;
-  slipper->impact.connect([this](eng::Vec3 p, std::string on) { slams_.on_impact(p, on); }, this);
+  slipper->impact.connect([this](eng::Vec3 p, Surface on) { slams_.on_impact(p, on); }, this);
   hud_ = add<Hud>(stage_.services);
   stage_.hud = hud_;
 }
@@ -213,7 +213,7 @@ void Main::notification(eng::Notification what) {
 void Main::click(eng::Vec2 screen) {
   if (stage_.gs != GS::PLAY || paused()) return;
   auto p = stage_.world->pick(screen);
-  if (!p || p->on == "off") return;
+  if (!p || p->on == Surface::OFF) return;
   slams_.click(*p);
 }
 
@@ -232,13 +232,13 @@ void Main::clear_board() {
 }
 
 void Main::demo(double dt) {
-  static const char* const DEMO_KINDS[] = {"grey", "grey", "runner", "helmet", "rat"};
+  static const Kind DEMO_KINDS[] = {Kind::GREY, Kind::GREY, Kind::RUNNER, Kind::HELMET, Kind::RAT};
   demo_t_ -= dt;
   demo_slam_t_ -= dt;
   std::vector<Mouse*> mice = stage_.alive_mice();
   if (demo_t_ <= 0 && mice.size() < 5) {
     demo_t_ = stage_.rng.randf_range(0.8, 1.8);
-    const char* kind = DEMO_KINDS[stage_.rng.randi_range(0, 4)];
+    Kind kind = DEMO_KINDS[stage_.rng.randi_range(0, 4)];
     waves_.spawn(kind, stage_.rng.randf() * eng::TAU);
   }
   Mouse* target = nullptr;
@@ -252,10 +252,11 @@ void Main::demo(double dt) {
     }
   }
   if (!target) return;
-  stage_.slipper->set_aim(target->position(), "table");
+  stage_.slipper->set_aim(target->position(), Surface::TABLE);
   if (best < 2.7 && demo_slam_t_ <= 0 && !stage_.slipper->busy()) {
     demo_slam_t_ = 0.7;
-    stage_.slipper->slam(target->position() + target->fwd() * (target->speed * 0.07), "table");
+    stage_.slipper->slam(target->position() + target->fwd() * (target->speed * 0.07),
+                         Surface::TABLE);
   }
 }
 

@@ -33,11 +33,9 @@ eng::Node3D* find3d(eng::Node* root, const char* name) {
 
 // ---- building ----------------------------------------------------------------------------
 
-void Mouse::setup(const std::string& kind_id, World* w, double angle, double speed_factor,
-                  MouseHooks h) {
-  kind = kind_id;
-  k = find_kind(kind_id);
-  if (!k) k = &KINDS[0];  // only the five kinds exist; anything else is treated as grey
+void Mouse::setup(Kind kind_of_mouse, World* w, double angle, double speed_factor, MouseHooks h) {
+  kind = kind_of_mouse;
+  k = &kind_of(kind);
   world = w;
   hooks = std::move(h);
   cheese = w ? w->cheese : nullptr;
@@ -285,13 +283,13 @@ void Mouse::slide(double dt) {
 
 // ---- the slipper -------------------------------------------------------------------------
 
-std::string Mouse::hit(Vec3 from, bool stun_only) {
-  if (state == S::DEAD) return "";
+Hit Mouse::hit(Vec3 from, bool stun_only) {
+  if (state == S::DEAD) return Hit::NONE;
   Vec3 rel = flat(position() - from);
   Vec3 dir = rel.length() < 0.01 ? -fwd() : rel.normalized();
   if (stun_only) {
     stun(1.2, dir * 0.5);
-    return "stun";
+    return Hit::STUN;
   }
   if (has_helmet) {
     has_helmet = false;
@@ -303,15 +301,15 @@ std::string Mouse::hit(Vec3 from, bool stun_only) {
         helmet->queue_free();
     }
     stun(0.5, dir * 1.0);
-    return "helmet";
+    return Hit::HELMET;
   }
   if (--hp > 0) {
     stun(0.65, dir * 1.2);
     squash_hurt();
-    return "hurt";
+    return Hit::HURT;
   }
   die();
-  return "kill";
+  return Hit::KILL;
 }
 
 void Mouse::trap_kill() {

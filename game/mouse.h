@@ -32,14 +32,18 @@ struct MouseHooks {
   std::function<void(Mouse&)> nibble;  // after each bite it takes
 };
 
+// What a slam did to a mouse: nothing (it was dead already), stunned it, knocked its helmet
+// off, hurt it, or killed it.
+enum class Hit : uint8_t { NONE, STUN, HELMET, HURT, KILL };
+
 class Mouse : public eng::Node3D {
  public:
   enum class S { HOP, RUN, EAT, STUN, DEAD };
 
   Mouse() : eng::Node3D("mouse") {}
 
-  // Builds the mouse of kind id (one of KINDS) coming in at `angle` on the rim.
-  void setup(const std::string& kind_id, World* world, double angle, double speed_factor,
+  // Builds a mouse of kind coming in at `angle` on the rim.
+  void setup(Kind kind_of_mouse, World* world, double angle, double speed_factor,
              MouseHooks hooks = {});
 
   bool alive() const { return state != S::DEAD; }
@@ -48,14 +52,14 @@ class Mouse : public eng::Node3D {
   // 0.3 x sc ahead of the mouse, at height y.
   eng::Vec3 mouth_point(double y) const;
 
-  // A slam at `from`: "stun", "helmet", "hurt", "kill", or "" when already dead.
-  std::string hit(eng::Vec3 from, bool stun_only = false);
+  // A slam at `from`.
+  Hit hit(eng::Vec3 from, bool stun_only = false);
   // Caught by a mousetrap: dies whatever its hit points or helmet.
   void trap_kill();
 
   void update(double dt) override;
 
-  std::string kind;
+  Kind kind = Kind::GREY;
   const MouseKind* k = nullptr;
   S state = S::HOP;
   int hp = 1;

@@ -22,6 +22,7 @@ enum class Stat : uint8_t { SLAMS, HITS, KILLS, COMBO_MAX, HELMETS, TRAP_KILLS, 
 inline constexpr std::array<const char*, 7> STAT_KEYS = {
     "slams", "hits", "kills", "combo_max", "helmets", "trap_kills", "bites",
 };
+static_assert(STAT_KEYS.size() == size_t(Stat::BITES) + 1, "one key for each Stat");
 
 // The run in play as the rules keep it: the part a saved run holds, and where the current wave
 // began (a run saved mid-wave restarts that wave from there).

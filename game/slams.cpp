@@ -48,29 +48,29 @@ bool Slams::under(const Mouse& m, const std::vector<eng::Vec3>& refs, double rea
   return d < reach;
 }
 
-void Slams::print_impact(eng::Vec3 pos, const std::string& on, size_t hits) const {
+void Slams::print_impact(eng::Vec3 pos, Surface on, size_t hits) const {
   double nearest = 99;
   for (Mouse* m : s.alive_mice()) nearest = std::min(nearest, plane_distance(m->position(), pos));
   std::fprintf(s.dbg_out, "AUTOTEST impact (%.2f, %.2f, %.2f) on=%s nearest=%.2f hits=%d\n", pos.x,
-               pos.y, pos.z, on.c_str(), nearest, int(hits));
+               pos.y, pos.z, surface_name(on), nearest, int(hits));
   std::fflush(s.dbg_out);
 }
 
-void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
+void Slams::on_impact(eng::Vec3 pos, Surface on) {
   RunState& run = s.run;
   const double radius = s.slipper->radius;
   s.world->add_shake(0.14);
   s.fx->dust_ring(pos, radius);
   s.fx->impact_flash(pos, radius);
   if (s.gs == GS::PLAY) {
-    if (on == "prop") s.game().add_total(Total::CHINA);
-    if (on == "cheese") s.game().add_total(Total::CHEESE_SLAPS);
+    if (on == Surface::PROP) s.game().add_total(Total::CHINA);
+    if (on == Surface::CHEESE) s.game().add_total(Total::CHEESE_SLAPS);
   }
-  if (on == "plate") {
+  if (on == Surface::PLATE) {
     s.play(s.rng.randi_range(0, 1) ? "plate_1" : "plate_0", -4, s.rng.randf_range(0.9, 1.05));
-  } else if (on == "prop") {
+  } else if (on == Surface::PROP) {
     s.play(s.rng.randi_range(0, 1) ? "plate_1" : "plate_0", -2, s.rng.randf_range(0.7, 0.85));
-  } else if (on == "cheese") {
+  } else if (on == Surface::CHEESE) {
     s.play("soft", -2, 0.8);
     s.fx->crumb_burst(pos + eng::Vec3{0, 0.03, 0}, 6);
   } else if (s.services.sfx) {
@@ -79,7 +79,7 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   int64_t shock_level = run.upgrades[Upgrade::SHOCK];
   double shock = shock_level > 0 ? radius * (1.8 + 0.45 * double(shock_level)) : 0.0;
   std::vector<eng::Vec3> refs = {pos, pos};
-  if (on == "cheese" || on == "prop") refs[0] = slam_pick ? slam_pick->ground : pos;
+  if (on == Surface::CHEESE || on == Surface::PROP) refs[0] = slam_pick ? slam_pick->ground : pos;
   slam_pick.reset();
 
   std::vector<Mouse*> hit_list, stun_list;
@@ -91,11 +91,11 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   }
   if (s.game().flag("dbg3")) print_impact(pos, on, hit_list.size());
 
-  std::vector<std::string> results;
+  std::vector<Hit> results;
   int64_t n_kills = 0;
   for (Mouse* m : hit_list) {
     results.push_back(m->hit(pos));
-    if (results.back() == "kill") ++n_kills;
+    if (results.back() == Hit::KILL) ++n_kills;
   }
   if (!hit_list.empty()) {
     s.play_var("squish", -2, 0.1);
@@ -115,12 +115,12 @@ void Slams::on_impact(eng::Vec3 pos, const std::string& on) {
   int64_t mult = std::max<int64_t>(n_kills, 1);
   for (size_t i = 0; i < hit_list.size(); ++i) {
     Mouse& m = *hit_list[i];
-    if (results[i] == "kill") {
+    if (results[i] == Hit::KILL) {
       int64_t points = int64_t(m.k ? m.k->score : 0) * mult;
       run.score += points;
       count_kill(m);
       s.fx->float_text(m.position(), fill("+%d", {points}), {1, 0.95, 0.6}, 56);
-    } else if (results[i] == "helmet") {
+    } else if (results[i] == Hit::HELMET) {
       s.play("clang", -4);
       ++run.stats[Stat::HELMETS];
       s.game().add_total(Total::HELMETS);
@@ -144,7 +144,7 @@ void Slams::count_kill(Mouse& m) {
   ++run.kills;
   ++run.stats[Stat::KILLS];
   s.game().add_total(Total::KILLS);
-  if (m.kind == "king") s.game().add_total(Total::KINGS);
+  if (m.kind == Kind::KING) s.game().add_total(Total::KINGS);
 }
 
 void Slams::score_changed() {

@@ -29,7 +29,7 @@ class Slams {
   // A click on the table at p: slams now, or queues when the slipper is busy.
   void click(const PickResult& p);
   void slam(const PickResult& p);
-  void on_impact(eng::Vec3 pos, const std::string& on);
+  void on_impact(eng::Vec3 pos, Surface on);
   void count_kill(Mouse& m);
   void score_changed();
   void on_nibble(Mouse& m);
@@ -41,7 +41,7 @@ class Slams {
   double nibble_snd_t = 0;
 
  private:
-  void print_impact(eng::Vec3 pos, const std::string& on, size_t hits) const;
+  void print_impact(eng::Vec3 pos, Surface on, size_t hits) const;
   bool under(const Mouse& m, const std::vector<eng::Vec3>& refs, double reach) const;
 
   Stage& s;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/io/json.h"
+#include "game/mouse_kinds.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ enum class Upgrade : uint8_t { BIG, QUICK, FRESH, TRAP, SHOCK };
 
 // Their stored ids (the saved run's keys, and the stem of their texts' keys), indexed by Upgrade.
 inline constexpr std::array<const char*, 5> UPGRADES = {"big", "quick", "fresh", "trap", "shock"};
+static_assert(UPGRADES.size() == size_t(Upgrade::SHOCK) + 1, "one id for each Upgrade");
 
 constexpr const char* upgrade_id(Upgrade u) {
   return UPGRADES[size_t(u)];
@@ -35,7 +37,7 @@ int64_t upgrade_limit(Upgrade u);
 // One scheduled mouse of a wave: its kind, where around the table it comes in, and the delay
 // after it before the next may come out.
 struct SpawnEntry {
-  std::string kind;
+  Kind kind = Kind::GREY;
   double angle = 0;
   double gap = 0;
 };

@@ -46,13 +46,13 @@ std::vector<SpawnEntry> Waves::make_wave(int64_t n) {
     double a = rng.randf() * eng::TAU;
     if (n >= 3 && rng.randf() < 0.22) {
       int64_t size = rng.randi_range(3, 5);
-      std::string kind = pick_kind(n);
+      Kind kind = pick_kind(n);
       for (int64_t k = 0; k < size; ++k)
         list.push_back({kind, a + rng.randf_range(-0.22, 0.22), 0.16});
       list.back().gap = gap * 1.8;
       i += size;
     } else {
-      std::string kind = pick_kind(n);
+      Kind kind = pick_kind(n);
       list.push_back({kind, a, gap * rng.randf_range(0.7, 1.3)});
       i += 1;
     }
@@ -61,19 +61,19 @@ std::vector<SpawnEntry> Waves::make_wave(int64_t n) {
     for (int64_t b = 0; b < n / 5; ++b) {
       int64_t l = int64_t(list.size());
       int64_t at = std::min(l, l / 3 + 4 * b);
-      list.insert(list.begin() + at, SpawnEntry{"king", rng.randf() * eng::TAU, 2.0});
+      list.insert(list.begin() + at, SpawnEntry{Kind::KING, rng.randf() * eng::TAU, 2.0});
     }
   }
   return list;
 }
 
-std::string Waves::pick_kind(int64_t n) {
+Kind Waves::pick_kind(int64_t n) {
   eng::Rng& rng = s.rng;
-  std::vector<std::pair<const char*, double>> weights = {{"grey", 1.0}};
+  std::vector<std::pair<Kind, double>> weights = {{Kind::GREY, 1.0}};
   double w = double(n);
-  if (n >= 2) weights.push_back({"runner", 0.2 + 0.04 * w});
-  if (n >= 3) weights.push_back({"helmet", 0.15 + 0.03 * w});
-  if (n >= 4) weights.push_back({"rat", 0.1 + 0.03 * w});
+  if (n >= 2) weights.push_back({Kind::RUNNER, 0.2 + 0.04 * w});
+  if (n >= 3) weights.push_back({Kind::HELMET, 0.15 + 0.03 * w});
+  if (n >= 4) weights.push_back({Kind::RAT, 0.1 + 0.03 * w});
   double sum = 0;
   for (const auto& [k, v] : weights) sum += v;
   double r = rng.randf() * sum;
@@ -81,7 +81,7 @@ std::string Waves::pick_kind(int64_t n) {
     r -= v;
     if (r <= 0) return k;
   }
-  return "grey";
+  return Kind::GREY;
 }
 
 void Waves::spawn_due(double dt) {
@@ -131,7 +131,7 @@ void Waves::show_cards_or_next(int64_t next_wave) {
     s.hud->show_cards(opts);
 }
 
-Mouse* Waves::spawn(const std::string& kind, double angle) {
+Mouse* Waves::spawn(Kind kind, double angle) {
   auto* m = s.mice_node->add<Mouse>();
   m->setup(kind, s.world, angle, speed_mult,
            {s.fx, s.services.sfx, [slams = s.slams](Mouse& eater) { slams->on_nibble(eater); }});

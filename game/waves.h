@@ -22,14 +22,14 @@ class Waves {
 
   void start_wave(int64_t n);
   std::vector<SpawnEntry> make_wave(int64_t n);
-  std::string pick_kind(int64_t n);
+  Kind pick_kind(int64_t n);
   // The mice due this frame come out; the wave is cleared when the last is gone.
   void spawn_due(double dt);
   void wave_cleared();
   // The cards for the wave after, or that wave at once when no upgrade is left to offer.
   void show_cards_or_next(int64_t next_wave);
   // A mouse of kind coming in at angle on the rim, at the wave's pace.
-  Mouse* spawn(const std::string& kind, double angle);
+  Mouse* spawn(Kind kind, double angle);
   // The wave's number and the mice still to come or on the table, to the interface.
   void update_hud() const;
   // Nothing more comes out.

@@ -36,13 +36,13 @@ class ActorsTable : public ::testing::Test {
   }
   void TearDown() override { eng::Rng::fix_seeds(std::nullopt); }
 
-  Mouse* spawn(const std::string& kind, double angle = 0.0) {
+  Mouse* spawn(Kind kind, double angle = 0.0) {
     auto* m = mice->add<Mouse>();
     m->setup(kind, world, angle, 1.0, {fx, nullptr, [this](Mouse&) { ++nibbles; }});
     return m;
   }
   // A mouse already on the table, running, at pos facing heading.
-  Mouse* runner_at(const std::string& kind, eng::Vec3 pos, double heading) {
+  Mouse* runner_at(Kind kind, eng::Vec3 pos, double heading) {
     Mouse* m = spawn(kind);
     m->state = Mouse::S::RUN;
     m->set_position(pos);

@@ -143,7 +143,7 @@ struct Flow {
   void click_at(eng::Vec3 p) { main->click(screen_of(p)); }
 
   // A mouse of kind standing on the table at p, running (past its hop).
-  game::Mouse* mouse_at(const std::string& kind, eng::Vec3 p) {
+  game::Mouse* mouse_at(game::Kind kind, eng::Vec3 p) {
     game::Mouse* m = probe().waves().spawn(kind, 0.0);
     m->state = game::Mouse::S::RUN;
     m->set_position({p.x, 0.0, p.z});

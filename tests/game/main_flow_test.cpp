@@ -363,7 +363,7 @@ TEST(Traps, CatchOneMouseAFrameThenRest) {
     f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
     f.probe().waves().to_spawn.clear();
     Vec3 at = f.probe().upgrades().traps[0].node->position();
-    Mouse* m = f.mouse_at("rat", at);
+    Mouse* m = f.mouse_at(game::Kind::RAT, at);
     m->state = c.state;
     if (c.state == Mouse::S::STUN) m->stun_t = 5;
     int64_t score = f.probe().run().score;
@@ -378,8 +378,8 @@ TEST(Traps, CatchOneMouseAFrameThenRest) {
   f.probe().stage().gs = GS::CARDS;
   f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   Vec3 at = f.probe().upgrades().traps[0].node->position();
-  Mouse* first = f.mouse_at("grey", at);
-  Mouse* second = f.mouse_at("grey", at + Vec3{0.05, 0, 0});
+  Mouse* first = f.mouse_at(game::Kind::GREY, at);
+  Mouse* second = f.mouse_at(game::Kind::GREY, at + Vec3{0.05, 0, 0});
   f.probe().upgrades().update_traps(0.0);
   EXPECT_FALSE(first->alive());
   EXPECT_TRUE(second->alive());
@@ -398,7 +398,7 @@ TEST(Traps, AfterTheLossTheyCatchForNoPoints) {
   Vec3 at = f.probe().upgrades().traps[0].node->position();
   lose(f);
   ASSERT_EQ(f.probe().stage().gs, GS::OVER);
-  Mouse* m = f.mouse_at("grey", at);
+  Mouse* m = f.mouse_at(game::Kind::GREY, at);
   int64_t score = f.probe().run().score, kills = f.game.totals["kills"];
   f.probe().upgrades().update_traps(0.0);
   EXPECT_FALSE(m->alive());
@@ -451,8 +451,8 @@ TEST(Flow, MiceRemovedThisFrameAreNotCounted) {
   f.probe().stage().gs = GS::CARDS;
   f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   Vec3 at = f.probe().upgrades().traps[0].node->position();
-  f.mouse_at("grey", at);
-  f.mouse_at("grey", {3, 0, 0});
+  f.mouse_at(game::Kind::GREY, at);
+  f.mouse_at(game::Kind::GREY, {3, 0, 0});
   lose(f);
   ASSERT_EQ(f.probe().stage().gs, GS::OVER);
   f.probe().saved().revive();

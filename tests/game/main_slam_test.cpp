@@ -19,12 +19,12 @@ struct Board : Flow {
   explicit Board(std::vector<std::string> args = {}) : Flow(false, std::move(args)) {
     main->start_game();
     // One mouse still to come, far off, keeps the wave from clearing.
-    probe().waves().to_spawn = {{"grey", 0.0, 1.0}};
+    probe().waves().to_spawn = {{game::Kind::GREY, 0.0, 1.0}};
     probe().waves().spawn_t = 1e9;
   }
   // Slams at p on the given surface and waits for the landing.
-  void slam(Vec3 p, const std::string& on = "table", Vec3 ground = {}) {
-    Vec3 g = on == "cheese" || on == "prop" ? ground : p;
+  void slam(Vec3 p, game::Surface on = game::Surface::TABLE, Vec3 ground = {}) {
+    Vec3 g = on == game::Surface::CHEESE || on == game::Surface::PROP ? ground : p;
     probe().slams().slam(game::PickResult{p, on, g});
     run(0.09);
   }
@@ -55,7 +55,7 @@ TEST(Slams, CombosMultiplyAndUnlock) {
     for (int i = 0; i < c.greys; ++i) {
       double a = eng::TAU * i / c.greys;
       double r = c.greys == 1 ? 0.0 : 0.3;
-      b.mouse_at("grey", {3.0 + r * std::cos(a), 0, r * std::sin(a)});
+      b.mouse_at(game::Kind::GREY, {3.0 + r * std::cos(a), 0, r * std::sin(a)});
     }
     b.slam({3, 0, 0});
     EXPECT_EQ(b.probe().run().score, c.score);
@@ -73,8 +73,8 @@ TEST(Slams, CombosMultiplyAndUnlock) {
 
 TEST(Slams, AKillAndAHelmetMakeNoCombo) {
   Board b;
-  b.mouse_at("grey", {3, 0, 0});
-  Mouse* helmeted = b.mouse_at("helmet", {3.1, 0, 0.1});
+  b.mouse_at(game::Kind::GREY, {3, 0, 0});
+  Mouse* helmeted = b.mouse_at(game::Kind::HELMET, {3.1, 0, 0.1});
   b.slam({3.05, 0, 0.05});
   EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_TRUE(helmeted->alive());
@@ -97,7 +97,7 @@ TEST(Slams, MissesCountUntilSomethingIsTouched) {
   // A shockwave that only stuns is not a miss.
   b.run(0.5);
   b.probe().run().upgrades[game::Upgrade::SHOCK] = 1;
-  Mouse* m = b.mouse_at("grey", {3.9, 0, 0});
+  Mouse* m = b.mouse_at(game::Kind::GREY, {3.9, 0, 0});
   b.slam({3, 0, 0});
   EXPECT_EQ(m->state, Mouse::S::STUN);
   EXPECT_EQ(b.probe().slams().miss_streak, 0);
@@ -107,8 +107,8 @@ TEST(Slams, MissesCountUntilSomethingIsTouched) {
 TEST(Slams, ASlamOnTheCheeseReachesTheMouseWhereTheRayMeetsThePlate) {
   Board b;
   Vec3 foot{0.6, 0.05, -1.75};
-  Mouse* hidden = b.mouse_at("grey", foot);
-  b.slam({0.2, 0.85, -0.6}, "cheese", foot);
+  Mouse* hidden = b.mouse_at(game::Kind::GREY, foot);
+  b.slam({0.2, 0.85, -0.6}, game::Surface::CHEESE, foot);
   EXPECT_FALSE(hidden->alive());
   EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_EQ(b.game.totals["cheese_slaps"], 1);
@@ -117,8 +117,8 @@ TEST(Slams, ASlamOnTheCheeseReachesTheMouseWhereTheRayMeetsThePlate) {
 TEST(Slams, OutsidePlayTheySquashButScoreNothing) {
   Board b;
   b.probe().stage().gs = GS::CARDS;
-  Mouse* m = b.mouse_at("grey", {3, 0, 0});
-  b.slam({3, 0, 0}, "prop", {3, 0, 0});
+  Mouse* m = b.mouse_at(game::Kind::GREY, {3, 0, 0});
+  b.slam({3, 0, 0}, game::Surface::PROP, {3, 0, 0});
   EXPECT_FALSE(m->alive());
   EXPECT_EQ(b.probe().run().score, 0);
   EXPECT_EQ(b.probe().run().kills, 0);
@@ -129,7 +129,7 @@ TEST(Slams, OutsidePlayTheySquashButScoreNothing) {
 
 TEST(Slams, TheDiagnosticLineComesBeforeTheHits) {
   Board b({"--dbg3"});
-  b.mouse_at("grey", {3.2, 0, 0});
+  b.mouse_at(game::Kind::GREY, {3.2, 0, 0});
   b.slam({3, 0, 0});
   EXPECT_EQ(b.dbg_output(), "AUTOTEST impact (3.00, 0.00, 0.00) on=table nearest=0.20 hits=1\n");
   b.run(0.5);
@@ -186,7 +186,7 @@ TEST(Clicks, ThreeClicksDuringOneSlamGiveOneSlamAtTheLast) {
 TEST(Clicks, AClickWaitingAtTheClearIsForgotten) {
   Board b;
   b.probe().waves().to_spawn.clear();
-  b.mouse_at("grey", {3, 0, 0});
+  b.mouse_at(game::Kind::GREY, {3, 0, 0});
   b.click_at({3, 0, 0});
   b.step();
   b.click_at({-2, 0, 1});

@@ -15,7 +15,7 @@ namespace {
 
 int kings_in(const std::vector<game::SpawnEntry>& list) {
   int n = 0;
-  for (const auto& e : list) n += e.kind == "king";
+  for (const auto& e : list) n += e.kind == game::Kind::KING;
   return n;
 }
 
@@ -43,11 +43,11 @@ TEST(Waves, ListsFollowTheirRulesOverManySeeds) {
       EXPECT_GE(others, c.count);
       EXPECT_LE(others, c.count + 4) << "a pack may run four past the count";
       for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].kind == "king") {
+        if (list[i].kind == game::Kind::KING) {
           EXPECT_DOUBLE_EQ(list[i].gap, 2.0);
         }
         if (c.wave <= 2) {
-          EXPECT_EQ(list[i].kind, c.wave == 1 ? "grey" : list[i].kind);
+          EXPECT_EQ(list[i].kind, c.wave == 1 ? game::Kind::GREY : list[i].kind);
           EXPECT_NE(list[i].gap, 0.16) << "no packs before wave 3";
         }
         if (c.wave == 1) {
@@ -101,14 +101,14 @@ TEST(Waves, SpeedAndKindChancesGrowWithTheWave) {
     EXPECT_NEAR(f.probe().waves().speed_mult, c.speed, 1e-9) << c.wave;
   }
   // Wave 4's chances: grey 0.541, runner 0.195, helmet 0.146, rat 0.119.
-  std::map<std::string, int> seen;
+  std::map<game::Kind, int> seen;
   const int n = 40000;
   for (int i = 0; i < n; ++i) ++seen[f.probe().waves().pick_kind(4)];
-  EXPECT_NEAR(seen["grey"] / double(n), 0.541, 0.015);
-  EXPECT_NEAR(seen["runner"] / double(n), 0.195, 0.015);
-  EXPECT_NEAR(seen["helmet"] / double(n), 0.146, 0.015);
-  EXPECT_NEAR(seen["rat"] / double(n), 0.119, 0.015);
-  EXPECT_EQ(seen.count("king"), 0u);
+  EXPECT_NEAR(seen[game::Kind::GREY] / double(n), 0.541, 0.015);
+  EXPECT_NEAR(seen[game::Kind::RUNNER] / double(n), 0.195, 0.015);
+  EXPECT_NEAR(seen[game::Kind::HELMET] / double(n), 0.146, 0.015);
+  EXPECT_NEAR(seen[game::Kind::RAT] / double(n), 0.119, 0.015);
+  EXPECT_EQ(seen.count(game::Kind::KING), 0u);
 }
 
 TEST(Waves, WaveAchievementsComeWhenTheWaveStarts) {

@@ -43,11 +43,11 @@ class ActorsStage : public game::Main {
   double slam_t = 1.6;
   int impacts = 0;
 
-  void on_impact(Vec3 pos, const std::string& on) {
+  void on_impact(Vec3 pos, game::Surface on) {
     stage().world->add_shake(0.14);
     stage().fx->dust_ring(pos, stage().slipper->radius);
     stage().fx->impact_flash(pos, stage().slipper->radius);
-    if (on == "cheese") stage().fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
+    if (on == game::Surface::CHEESE) stage().fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
     for (Mouse* m : alive_mice()) {
       double d = std::hypot(m->position().x - pos.x, m->position().z - pos.z);
       if (d < stage().slipper->radius + 0.6 * m->radius) m->hit(pos);
@@ -84,10 +84,10 @@ class ActorsStage : public game::Main {
     Mouse* target = nearest_middle();
     if (!target) return;
     Vec3 aim = lead(*target);
-    stage().slipper->set_aim(aim, "table");
+    stage().slipper->set_aim(aim, game::Surface::TABLE);
     if (slam_t <= 0 && !stage().slipper->busy()) {
       slam_t = stage().rng.randf_range(1.1, 1.9);
-      stage().slipper->slam(aim, "table");
+      stage().slipper->slam(aim, game::Surface::TABLE);
     }
   }
 };
@@ -111,7 +111,7 @@ void build(viewer::ViewerContext& ctx) {
   st->stage().fx->world = st->stage().world;
   st->stage().mice_node = st->add<eng::Node3D>("mice");
   st->stage().slipper = st->add<game::Slipper>();
-  st->stage().slipper->impact.connect([st](Vec3 p, std::string on) { st->on_impact(p, on); }, st);
+  st->stage().slipper->impact.connect([st](Vec3 p, game::Surface on) { st->on_impact(p, on); }, st);
 
   st->stage().world->camera->set_viewport_size(ctx.size);
   st->stage().world->fit_camera();
@@ -230,8 +230,8 @@ double room_around(const Mouse& m) {
 
 // A running mouse of one of the kinds (the first kind found first) between the cheese and the
 // rim with the most room around it, or null.
-Mouse* find_runner(std::initializer_list<const char*> kinds) {
-  for (const char* kind : kinds) {
+Mouse* find_runner(std::initializer_list<game::Kind> kinds) {
+  for (game::Kind kind : kinds) {
     Mouse* best = nullptr;
     double most_room = -1e9;
     for (Mouse* m : g_stage->alive_mice()) {
@@ -250,7 +250,7 @@ Mouse* find_runner(std::initializer_list<const char*> kinds) {
 // Slams just ahead of the mouse and waits for the landing.
 eng::Task slam_on(Mouse* m) {
   int impacts = g_stage->impacts;
-  g_stage->stage().slipper->slam(ActorsStage::lead(*m), "table");
+  g_stage->stage().slipper->slam(ActorsStage::lead(*m), game::Surface::TABLE);
   while (g_stage->impacts == impacts) co_await eng::wait_frames(1);
 }
 
@@ -258,8 +258,10 @@ eng::Task script(viewer::ViewerContext& ctx) {
   ActorsStage* st = g_stage;
   if (!st) co_return;
   // A first wave: every kind, from around the rim.
-  const char* kinds[] = {"grey",   "runner", "helmet", "rat", "grey", "king",
-                         "runner", "grey",   "helmet", "rat", "grey", "runner"};
+  const game::Kind kinds[] = {game::Kind::GREY,   game::Kind::RUNNER, game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::KING,
+                              game::Kind::RUNNER, game::Kind::GREY,   game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::RUNNER};
   for (int i = 0; i < 12; ++i) {
     st->waves().spawn(kinds[i], -1.1 + i * 0.52);
     if (i == 5) ctx.shot("hop_in");
@@ -271,15 +273,15 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // A running mouse up close: legs mid-stride, tail out behind.
   st->auto_slam = false;
   co_await eng::wait_seconds(0.1);
-  if (Mouse* m = find_runner({"grey", "runner"})) {
+  if (Mouse* m = find_runner({game::Kind::GREY, game::Kind::RUNNER})) {
     close_up_on(ctx, *m, 1.1);
     co_await snap(ctx, "run_closeup");
   }
 
   // The slipper over a rat: its disc, then its squash on landing, the rat squashed under it.
-  if (Mouse* rat = find_runner({"rat", "grey", "runner"})) {
+  if (Mouse* rat = find_runner({game::Kind::RAT, game::Kind::GREY, game::Kind::RUNNER})) {
     Vec3 p = rat->position();
-    st->stage().slipper->set_aim(p, "table");
+    st->stage().slipper->set_aim(p, game::Surface::TABLE);
     Vec3 eye =
         clear_eye(p, heading_of({1.6, 0, 2.6}), std::hypot(1.6, 2.6), 1.9, eng::PI, 0.5, true);
     close_up(ctx, eye, p + Vec3{0, 0.5, 0});
@@ -291,12 +293,12 @@ eng::Task script(viewer::ViewerContext& ctx) {
   }
 
   // A helmet knocked off.
-  Mouse* hm = find_runner({"helmet"});
+  Mouse* hm = find_runner({game::Kind::HELMET});
   if (hm && !hm->has_helmet) hm = nullptr;
   if (hm) {
     // Far enough back to see the helmet fly.
     close_up_on(ctx, *hm, 2.2);
-    st->stage().slipper->set_aim(hm->position(), "table");
+    st->stage().slipper->set_aim(hm->position(), game::Surface::TABLE);
     co_await eng::wait_seconds(0.1);
     co_await slam_on(hm);
     co_await eng::wait_seconds(0.08);
@@ -307,7 +309,8 @@ eng::Task script(viewer::ViewerContext& ctx) {
 
   // More mice on their way in while the first ones eat.
   for (int i = 0; i < 10; ++i) {
-    st->waves().spawn(i % 3 == 0 ? "rat" : "grey", st->stage().rng.randf_range(0, eng::TAU));
+    st->waves().spawn(i % 3 == 0 ? game::Kind::RAT : game::Kind::GREY,
+                      st->stage().rng.randf_range(0, eng::TAU));
     co_await eng::wait_seconds(0.25);
   }
   co_await eng::wait_seconds(1.5);
