@@ -48,7 +48,7 @@ std::string pick_text(const std::optional<PickResult>& p) {
   eng::Json j = eng::Json::object();
   if (p) {
     j["pos"] = point_text(p->pos);
-    j["on"] = p->on;
+    j["on"] = surface_name(p->on);
     j["ground"] = point_text(p->ground);
   }
   return j.dump();
@@ -275,7 +275,7 @@ eng::Task Autotest::dbg2() {
   for (Mouse* m : g.alive_mice()) {
     eng::Vec3 p = TourAccess::position(*m);
     eng::Vec2 s = g.camera().unproject_position(p);
-    L(printf_text("mouse %s st=%d pos=%s screen=%s pick=%s", TourAccess::kind_of(*m).c_str(),
+    L(printf_text("mouse %s st=%d pos=%s screen=%s pick=%s", TourAccess::kind_name(*m).c_str(),
                   TourAccess::state_number(*m), point_text(p).c_str(), screen_text(s).c_str(),
                   pick_text(g.world().pick(s)).c_str()));
   }
@@ -291,7 +291,7 @@ eng::Task Autotest::dbg() {
     std::string mice;
     for (Mouse* m : g.mice_in_holder()) {
       eng::Vec3 p = TourAccess::position(*m);
-      mice += printf_text("[%s st=%d p=(%.2f,%.2f,%.2f)] ", TourAccess::kind_of(*m).c_str(),
+      mice += printf_text("[%s st=%d p=(%.2f,%.2f,%.2f)] ", TourAccess::kind_name(*m).c_str(),
                           TourAccess::state_number(*m), p.x, p.y, p.z);
     }
     L(printf_text("t=%.1f gs=%d spawn_t=%.2f left=%d hp=%.1f %s", i * 0.5, int(g.gs()), g.spawn_t(),
@@ -475,7 +475,7 @@ eng::Task Autotest::boss_stage() {
   co_await wait(0.2);
   g.start_wave(5);
   bool king_coming = false;
-  for (const auto& e : g.to_spawn()) king_coming = king_coming || e.kind == "king";
+  for (const auto& e : g.to_spawn()) king_coming = king_coming || e.kind == Kind::KING;
   check(king_coming, "boss wave has the King Rat", "a king among the mice to come",
         printf_text("%d to come, no king", int(g.to_spawn().size())));
 
@@ -488,7 +488,7 @@ eng::Task Autotest::boss_stage() {
     // Near the cheese; or sooner, when a mousetrap is about to catch it on its way.
     bool king_shown = false;
     for (Mouse* m : g.alive_mice()) {
-      if (TourAccess::kind_of(*m) != "king" || !TourAccess::running(*m)) continue;
+      if (TourAccess::kind(*m) != Kind::KING || !TourAccess::running(*m)) continue;
       eng::Vec3 p = TourAccess::position(*m);
       bool near_trap = false;
       for (eng::Vec3 t : g.armed_traps()) near_trap = near_trap || plane_distance(p, t) < 1.0;
@@ -506,8 +506,8 @@ eng::Task Autotest::boss_stage() {
 eng::Task Autotest::kinds_stage() {
   TourAccess& g = *game_;
   // Weak handles: a trap or a slam may kill either, and a dead mouse removes itself.
-  eng::Handle<Mouse> helmet = g.spawn("helmet", 0.3);
-  eng::Handle<Mouse> rat = g.spawn("rat", 1.3);
+  eng::Handle<Mouse> helmet = g.spawn(Kind::HELMET, 0.3);
+  eng::Handle<Mouse> rat = g.spawn(Kind::RAT, 1.3);
   auto check_hit = [this](eng::Handle<Mouse>& m, const std::string& want, const char* what) {
     if (!m.alive()) return check(false, what, in_quotes(want), "mouse gone");
     std::string got = TourAccess::hit(*m, TourAccess::position(*m));
@@ -532,7 +532,7 @@ eng::Task Autotest::game_over_stage() {
   ai_on = false;
   if (g.cheese().hp > 12) g.cheese().hp = 12;
   if (g.to_spawn().size() < 8)
-    for (int i = 0; i < 8; ++i) g.add_to_spawn({"grey", rng_.randf() * eng::TAU, 0.2});
+    for (int i = 0; i < 8; ++i) g.add_to_spawn({Kind::GREY, rng_.randf() * eng::TAU, 0.2});
   double began = game_time;
   while (g.gs() != GS::OVER && game_time - began < 60) co_await wait(0.25);
   check(g.gs() == GS::OVER, "cheese eaten -> game over", "gs OVER",

@@ -102,8 +102,11 @@ std::vector<Mouse*> TourAccess::mice_in_holder() const {
   return out;
 }
 
-std::string TourAccess::kind_of(const Mouse& m) {
+Kind TourAccess::kind(const Mouse& m) {
   return m.kind;
+}
+std::string TourAccess::kind_name(const Mouse& m) {
+  return std::string(kind_of(m.kind).id);
 }
 int TourAccess::state_number(const Mouse& m) {
   return int(m.state);
@@ -121,7 +124,8 @@ eng::Vec3 TourAccess::lead_point(const Mouse& m, double ahead) {
   return m.position() + m.fwd() * (m.speed * ahead);
 }
 std::string TourAccess::hit(Mouse& m, eng::Vec3 from) {
-  return m.hit(from);
+  static const char* const NAMES[] = {"", "stun", "helmet", "hurt", "kill"};
+  return NAMES[size_t(m.hit(from))];
 }
 
 void TourAccess::start_game() {
@@ -146,7 +150,7 @@ void TourAccess::on_revive_pressed() {
 void TourAccess::start_wave(int64_t n) {
   probe_.waves().start_wave(n);
 }
-Mouse* TourAccess::spawn(const std::string& kind, double angle) {
+Mouse* TourAccess::spawn(Kind kind, double angle) {
   return probe_.waves().spawn(kind, angle);
 }
 void TourAccess::clear_to_spawn() {

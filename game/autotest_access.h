@@ -10,6 +10,7 @@
 #include "engine/io/json.h"
 #include "engine/math/vec.h"
 #include "game/main_probe.h"
+#include "game/mouse_kinds.h"
 #include "game/upgrade.h"
 
 namespace eng {
@@ -67,7 +68,8 @@ class TourAccess {
   // The mice: those alive, and every one in the holder (alive or dying).
   std::vector<Mouse*> alive_mice() const;
   std::vector<Mouse*> mice_in_holder() const;
-  static std::string kind_of(const Mouse& m);
+  static Kind kind(const Mouse& m);
+  static std::string kind_name(const Mouse& m);
   static int state_number(const Mouse& m);
   static bool hopping(const Mouse& m);
   static bool running(const Mouse& m);
@@ -87,7 +89,7 @@ class TourAccess {
 
   // Setting a scene up.
   void start_wave(int64_t n);
-  Mouse* spawn(const std::string& kind, double angle);
+  Mouse* spawn(Kind kind, double angle);
   void clear_to_spawn();
   void add_to_spawn(const SpawnEntry& e);
   std::vector<UpgradeOption> upgrade_options();

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Driver, Unwritables,
 // ---------------------------------------------------------------- the automatic player
 
 struct Placed {
-  const char* kind;
+  game::Kind kind;
   eng::Vec3 at;
   bool hopping;
   double speed;
@@ -262,28 +262,29 @@ INSTANTIATE_TEST_SUITE_P(
     Driver, AutomaticPlayer,
     testing::Values(
         Choice{"Nearest",
-               {{"grey", {2, 0, 1}, false, 0}, {"grey", {1, 0, 1}, false, 0}},
+               {{game::Kind::GREY, {2, 0, 1}, false, 0}, {game::Kind::GREY, {1, 0, 1}, false, 0}},
                99,
                false,
                0,
                1},
         Choice{"HoppingSkipped",
-               {{"grey", {0.5, 0, 1}, true, 0}, {"grey", {2, 0, 1}, false, 0}},
+               {{game::Kind::GREY, {0.5, 0, 1}, true, 0}, {game::Kind::GREY, {2, 0, 1}, false, 0}},
                99,
                false,
                0,
                1},
         Choice{"FirstOfEquals",
-               {{"grey", {1, 0, 2}, false, 0}, {"grey", {-1, 0, 2}, false, 0}},
+               {{game::Kind::GREY, {1, 0, 2}, false, 0}, {game::Kind::GREY, {-1, 0, 2}, false, 0}},
                99,
                false,
                0,
                0},
-        Choice{"OutsideTargetRadius", {{"grey", {2, 0, 1}, false, 0}}, 1.9, false, 0, -1},
-        Choice{"SlipperBusy", {{"grey", {1, 0, 1}, false, 0}}, 99, true, 0, -1},
-        Choice{"CoolingDown", {{"grey", {1, 0, 1}, false, 0}}, 99, false, 0.1, -1},
-        Choice{"OnlyHopping", {{"grey", {1, 0, 1}, true, 0}}, 99, false, 0, -1},
-        Choice{"LeadsAFastMouse", {{"runner", {1.5, 0, 2}, false, 3.0}}, 99, false, 0, 0}),
+        Choice{"OutsideTargetRadius", {{game::Kind::GREY, {2, 0, 1}, false, 0}}, 1.9, false, 0, -1},
+        Choice{"SlipperBusy", {{game::Kind::GREY, {1, 0, 1}, false, 0}}, 99, true, 0, -1},
+        Choice{"CoolingDown", {{game::Kind::GREY, {1, 0, 1}, false, 0}}, 99, false, 0.1, -1},
+        Choice{"OnlyHopping", {{game::Kind::GREY, {1, 0, 1}, true, 0}}, 99, false, 0, -1},
+        Choice{
+            "LeadsAFastMouse", {{game::Kind::RUNNER, {1.5, 0, 2}, false, 3.0}}, 99, false, 0, 0}),
     [](const testing::TestParamInfo<Choice>& i) { return std::string(i.param.name); });
 
 }  // namespace
