@@ -1,8 +1,9 @@
 #pragma once
 // TourAccess: everything the self-check tour reads of the game and every way it drives it, in
 // one place. The tour never reaches into Main by any other way, so a change in Main's insides
-// is mended here alone. The two steps a test may break on purpose (going to the menu, asking
-// for a revive) are virtual: a test derives a faulty game and checks that the tour notices.
+// is mended here alone. What a test may break on purpose (going to the menu, asking
+// for a revive) and the mice it brings in are virtual: a test derives a faulty game and checks
+// that the tour notices.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ class TourAccess {
 
   // Setting a scene up.
   void start_wave(int64_t n);
-  Mouse* spawn(Kind kind, double angle);
+  virtual Mouse* spawn(Kind kind, double angle);
   void clear_to_spawn();
   void add_to_spawn(const SpawnEntry& e);
   std::vector<UpgradeOption> upgrade_options();

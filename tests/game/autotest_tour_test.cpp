@@ -163,6 +163,18 @@ class ReviveNeverUsedUp : public game::TourAccess {
   }
 };
 
+// The hard-hat mouse the tour brings in is caught at once (a trap or a slam may do that): it is
+// gone, not a freed pointer, when its checks come.
+class HardHatCaughtAtOnce : public game::TourAccess {
+ public:
+  using TourAccess::TourAccess;
+  game::Mouse* spawn(game::Kind kind, double angle) override {
+    game::Mouse* m = TourAccess::spawn(kind, angle);
+    if (kind == game::Kind::HELMET) m->trap_kill();
+    return m;
+  }
+};
+
 struct Fault {
   const char* name;
   std::function<std::unique_ptr<game::TourAccess>(game::Main&)> access;
@@ -205,7 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ReviveNeverUsedUp",
               [](game::Main& m) { return std::make_unique<ReviveNeverUsedUp>(m); }, false,
               "AUTOTEST FAIL second game over: free revive used up \xE2\x80\x94 expected gs OVER "
-              "with no revive offered, saw gs OVER, revive \"free\""}),
+              "with no revive offered, saw gs OVER, revive \"free\""},
+        Fault{"HardHatMouseGoneBeforeItsCheck",
+              [](game::Main& m) { return std::make_unique<HardHatCaughtAtOnce>(m); }, false,
+              "AUTOTEST FAIL hard-hat mouse loses its helmet first \xE2\x80\x94 expected "
+              "\"helmet\", saw mouse gone"}),
     [](const testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
 
 }  // namespace
