@@ -9,7 +9,6 @@
 #include "engine/io/json.h"
 #include "game/cheese.h"
 #include "game/enum_table.h"
-#include "game/game.h"
 #include "game/upgrade.h"
 
 namespace game {

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "game/cheese.h"
+#include "game/game.h"
 #include "game/hud_port.h"
 #include "game/mouse.h"
 #include "game/saved_run.h"
