@@ -79,6 +79,7 @@ void Main::add_children() {
   slipper->impact.connect([this](eng::Vec3 p, Surface on) { slams_.on_impact(p, on); }, this);
   hud_ = add<Hud>(stage_.services);
   stage_.hud = hud_;
+  hud_->watch_mice(stage_.mice_node, stage_.world->camera);
 }
 
 void Main::connect_events() {
