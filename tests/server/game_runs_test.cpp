@@ -36,7 +36,7 @@ void expect_plausible(const std::vector<game::ScoreEntry>& entries) {
 // After a clear: the next wave as soon as the cards would come.
 void next_wave(Flow& f) {
   f.run(1.8);
-  if (f.main->state() == GS::CARDS) f.probe().waves().start_wave(f.probe().run().wave + 1);
+  if (f.probe().stage().gs == GS::CARDS) f.probe().waves().start_wave(f.probe().run().wave + 1);
 }
 
 TEST(GameRuns, TheFastestClearsArePlausible) {
@@ -55,7 +55,7 @@ TEST(GameRuns, TheFastestClearsArePlausible) {
 
 // Slams at the landed mouse with the most others within the slipper's reach.
 bool slam_best(Flow& f) {
-  if (f.main->state() != GS::PLAY || f.probe().slams().cooldown > 0 ||
+  if (f.probe().stage().gs != GS::PLAY || f.probe().slams().cooldown > 0 ||
       f.probe().stage().slipper->busy())
     return false;
   const auto mice = f.main->alive_mice();
@@ -82,8 +82,8 @@ TEST(GameRuns, ASlammingPlayerWithARevivePlayedToTheEndIsPlausible) {
   for (double t = 0; t < 1500 && losses < 2; t += Flow::DT) {
     slam_best(f);
     f.step();
-    if (f.main->state() == GS::CARDS) next_wave(f);
-    if (f.main->state() == GS::OVER) {
+    if (f.probe().stage().gs == GS::CARDS) next_wave(f);
+    if (f.probe().stage().gs == GS::OVER) {
       ++losses;
       f.run(2.0);
       f.probe().saved().on_revive_pressed();  // the free revive, from wave 3 on
