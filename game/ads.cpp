@@ -1,5 +1,7 @@
 #include "game/ads.h"
 
+#include <algorithm>
+
 namespace game {
 
 Ads::Ads(const AdsSetup& setup) {
@@ -30,13 +32,22 @@ void Ads::show_for_reward(std::function<void()> cb) {
   steps_ = 0;
   if (plugin_->is_ready()) return try_show();
   plugin_->show();  // nudges a plugin that loads on demand; its answer means nothing yet
-  wait_ = tree_->create_timer(WAIT_STEP, [this] { wait_step(); });
+  wait_from_ = tree_->time();
+  next_step();
+}
+
+void Ads::next_step() {
+  // Each step is due a whole number of steps after the call, so frame lengths never add up
+  // to a longer wait.
+  double due = wait_from_ + (steps_ + 1) * WAIT_STEP;
+  double left = std::max(0.0, due - tree_->time() - 1e-9);
+  wait_ = tree_->create_timer(left, [this] { wait_step(); });
 }
 
 void Ads::wait_step() {
   ++steps_;
   if (plugin_->is_ready() || steps_ >= WAIT_STEPS) return try_show();
-  wait_ = tree_->create_timer(WAIT_STEP, [this] { wait_step(); });
+  next_step();
 }
 
 void Ads::try_show() {

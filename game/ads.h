@@ -64,6 +64,7 @@ class Ads {
   virtual bool is_busy() const { return busy_; }
 
  private:
+  void next_step();
   void wait_step();
   void try_show();
   void on_ended();
@@ -76,6 +77,7 @@ class Ads {
   std::function<void()> reward_;
   bool busy_ = false;
   int steps_ = 0;
+  double wait_from_ = 0;
   eng::TimerHandle wait_, guard_;
   eng::Connection closed_conn_, failed_conn_;
 };
