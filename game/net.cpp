@@ -34,7 +34,6 @@ double Net::ach_percent(const std::string& id) const {
   return 100.0 * double(held) / double(n);
 }
 
-
 namespace {
 
 using eng::Json;
@@ -247,15 +246,16 @@ void OnlineNet::on_score(const std::string& id, bool ok, const Json& data) {
 
 void OnlineNet::forget(const std::string& id) {
   auto& p = game_.pending;
-  auto it = std::find_if(p.begin(), p.end(), [&](const Json& e) { return text_member(e, "id") == id; });
+  auto it =
+      std::find_if(p.begin(), p.end(), [&](const Json& e) { return text_member(e, "id") == id; });
   if (it == p.end()) return;
   p.erase(it);
   game_.save();
 }
 
 void OnlineNet::top(const std::string& period, NetCallback cb) {
-  std::string path = "/top?period=" + eng::percent_encode(period) +
-                     "&key=" + eng::percent_encode(game_.key);
+  std::string path =
+      "/top?period=" + eng::percent_encode(period) + "&key=" + eng::percent_encode(game_.key);
   request("GET", path, Json::object(), std::move(cb));
 }
 

@@ -88,7 +88,8 @@ bool CurlHttp::start(HttpRequest request, HttpCallback done) {
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, keep_reply);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  for (const std::string& h : request.headers) t->headers = curl_slist_append(t->headers, h.c_str());
+  for (const std::string& h : request.headers)
+    t->headers = curl_slist_append(t->headers, h.c_str());
   if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   if (request.method == "POST") {
     curl_easy_setopt(e, CURLOPT_POST, 1L);

@@ -37,12 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto cb = [&](bool, const eng::Json&) { ++calls; };
 
   switch (op) {
-    case 0: net.hello(); break;
-    case 1: net.submit(game::ScoreEntry{}, cb), ++expected; break;
-    case 2: net.top("all", cb), ++expected; break;
-    case 3: net.rename("Name", cb), ++expected; break;
-    case 4: net.sync_ach(cb), ++expected; break;
-    case 5: net.hello(), net.submit(game::ScoreEntry{}, cb), ++expected; break;
+    case 0:
+      net.hello();
+      break;
+    case 1:
+      net.submit(game::ScoreEntry{}, cb), ++expected;
+      break;
+    case 2:
+      net.top("all", cb), ++expected;
+      break;
+    case 3:
+      net.rename("Name", cb), ++expected;
+      break;
+    case 4:
+      net.sync_ach(cb), ++expected;
+      break;
+    case 5:
+      net.hello(), net.submit(game::ScoreEntry{}, cb), ++expected;
+      break;
   }
   for (int round = 0; round < 4 && !http.open.empty(); ++round) {
     for (size_t i = 0; i < http.open.size(); ++i) {

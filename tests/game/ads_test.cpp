@@ -90,7 +90,7 @@ TEST(Ads, EachScriptRewardsOnceAtItsTimeAndMutesOnlyWhileAVideoShows) {
       rewarded_at = phone.tree.time();
     });
     if (ads.is_busy()) ads.show_for_reward([&] { ++ignored; });  // one request at a time
-    phone.tree.set_paused(true);              // the wait runs on while paused
+    phone.tree.set_paused(true);                                 // the wait runs on while paused
     bool busy_before = true;
     while (phone.tree.time() < game::AD_GUARD + 5) {
       if (rewards == 0) busy_before = busy_before && ads.is_busy();

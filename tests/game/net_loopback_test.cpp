@@ -225,8 +225,9 @@ Result call(Rig& rig, F&& start) {
 TEST(NetService, GreetsScoresRanksRenamesAndSharesAgainstTheRealService) {
   test_io::TempDir dir;
   Service service(dir.file("scores.db"));
-  if (!service.built()) GTEST_SKIP() << "tarvoline-server is not built; the score service's "
-                                        "round trip is tested once it is";
+  if (!service.built())
+    GTEST_SKIP() << "tarvoline-server is not built; the score service's "
+                    "round trip is tested once it is";
   ASSERT_FALSE(service.base().empty()) << "the service did not say where it listens";
 
   Rig rig(service.base());

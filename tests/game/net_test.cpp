@@ -87,7 +87,10 @@ TEST(NetHello, SendsWhoThePlayerIsAndTakesTheIdentityItGets) {
   rig.game.unlock("first_squash");
   rig.net->start();
   Json sent = rig.body(0);
-  EXPECT_EQ(sent, (Json{{"key", ""}, {"name", ""}, {"lang", "en"}, {"os", "Linux"},
+  EXPECT_EQ(sent, (Json{{"key", ""},
+                        {"name", ""},
+                        {"lang", "en"},
+                        {"os", "Linux"},
                         {"version", rig.game.version()}}));
   EXPECT_EQ(rig.http.sent[0].headers, std::vector<std::string>{"Content-Type: application/json"});
   EXPECT_EQ(rig.http.sent[0].method, "POST");
@@ -100,7 +103,7 @@ TEST(NetHello, SendsWhoThePlayerIsAndTakesTheIdentityItGets) {
   EXPECT_EQ(disk.key, "K1");
   EXPECT_EQ(disk.pname, "Котик");
   // The profile holding the key is the owner's alone.
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(rig.game.save_path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The greeting is followed by the achievement upload.
@@ -179,8 +182,15 @@ TEST(NetSubmit, BeforeAnyGreetingTheEntryWaitsAndGoesWithTheNewKey) {
   int score = rig.open_at("/score");
   ASSERT_GE(score, 0);
   Json body = eng::parse_json(rig.http.open[size_t(score)].request.body).value();
-  EXPECT_EQ(body, (Json{{"score", 420}, {"wave", 3}, {"kills", 20}, {"revives", 0}, {"secs", 90},
-                        {"final", true}, {"id", id}, {"key", "K9"}, {"ach", {"first_squash"}}}));
+  EXPECT_EQ(body, (Json{{"score", 420},
+                        {"wave", 3},
+                        {"kills", 20},
+                        {"revives", 0},
+                        {"secs", 90},
+                        {"final", true},
+                        {"id", id},
+                        {"key", "K9"},
+                        {"ach", {"first_squash"}}}));
   EXPECT_EQ(rig.game.pending.size(), 1u);  // until the service answers
   rig.reply("/score", {{"ok", true}, {"all", {{"rank", 40}, {"total", 80}}}});
   EXPECT_TRUE(rig.game.pending.empty());
@@ -234,7 +244,7 @@ TEST(NetSubmit, ARefusalDropsTheEntryAndNoAnswerKeepsIt) {
 TEST(NetSubmit, AnEntryInFlightIsNotSentAgainByAFlush) {
   NetRig rig;
   rig.game.key = "K";
-  rig.net->submit(entry(1));  // in flight
+  rig.net->submit(entry(1));                       // in flight
   rig.game.pending.push_back(entry(2).to_json());  // one an older build kept, without an id
   rig.net->hello();
   rig.greet("K");
@@ -284,7 +294,9 @@ TEST(NetSubmit, TopTenNeedsARankOfTenOrBetterAmongTenOrMore) {
   const Case cases[] = {
       {{{"ok", true}, {"day", {{"rank", 3}, {"total", 9}}}}, false},
       {{{"ok", true}, {"day", {{"rank", 10}, {"total", 10}}}}, true},
-      {{{"ok", true}, {"day", {{"rank", 11}, {"total", 500}}}, {"all", {{"rank", 1}, {"total", 10}}}},
+      {{{"ok", true},
+        {"day", {{"rank", 11}, {"total", 500}}},
+        {"all", {{"rank", 1}, {"total", 10}}}},
        true},
       {{{"ok", true}, {"week", {{"rank", "1"}, {"total", 50}}}}, false},
       {{{"ok", true}, {"week", {{"rank", 0}, {"total", 50}}}}, false},
@@ -338,7 +350,8 @@ TEST(NetRequests, BoardsRenamesAndSharesReadTheirRepliesByType) {
   EXPECT_EQ(rig.net->ach_percent("first_squash"), -1);
   Answer shares;
   rig.net->sync_ach(shares.cb());
-  rig.reply("/ach", {{"ok", true}, {"stats", {{"players", 200}, {"counts", {{"first_squash", 3}}}}}});
+  rig.reply("/ach",
+            {{"ok", true}, {"stats", {{"players", 200}, {"counts", {{"first_squash", 3}}}}}});
   EXPECT_DOUBLE_EQ(rig.net->ach_percent("first_squash"), 1.5);
   EXPECT_DOUBLE_EQ(rig.net->ach_percent("top10"), 0);
   rig.net->sync_ach(shares.cb());

@@ -63,7 +63,8 @@ TEST(CurlHttp, EachKindOfReplyOrFailureEndsOnceFromThePoll) {
   ScriptedServer s;
   std::atomic<int> followed{0};
   std::string small(200, 'x');
-  s.http.Get("/json", [](auto&, auto& res) { res.set_content("{\"ok\":true}", "application/json"); });
+  s.http.Get("/json",
+             [](auto&, auto& res) { res.set_content("{\"ok\":true}", "application/json"); });
   s.http.Get("/error", [](auto&, auto& res) {
     res.status = 500;
     res.set_content("boom", "text/plain");
@@ -202,7 +203,8 @@ TEST(CurlHttp, CancellingEndsEveryTransferInFlightOnceAsAFailure) {
     EXPECT_EQ(calls[1], 1);
     for (int i = 0; i < 10; ++i) http.poll();
     // One left in flight is ended by the client's destruction.
-    ASSERT_TRUE(http.start(get(silent.base() + "/x"), [&](const eng::HttpResponse&) { ++calls[2]; }));
+    ASSERT_TRUE(
+        http.start(get(silent.base() + "/x"), [&](const eng::HttpResponse&) { ++calls[2]; }));
   }
   EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
 }
