@@ -3,6 +3,8 @@
 #include "engine/net/curl_http.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <zlib.h>
 
 #include <optional>
@@ -125,8 +127,7 @@ TEST(CurlHttp, EachKindOfReplyOrFailureEndsOnceFromThePoll) {
     ASSERT_TRUE(o.response);
     EXPECT_EQ(o.response->completed, c.completed) << o.response->error;
     EXPECT_EQ(o.response->status, c.status);
-    if (c.completed) EXPECT_EQ(o.response->body, c.body);
-    if (!c.completed) EXPECT_TRUE(o.response->body.empty());
+    EXPECT_EQ(o.response->body, c.completed ? c.body : "");
   }
   EXPECT_EQ(followed, 0);
   EXPECT_EQ(http.in_flight(), 0u);
@@ -207,6 +208,51 @@ TEST(CurlHttp, CancellingEndsEveryTransferInFlightOnceAsAFailure) {
         http.start(get(silent.base() + "/x"), [&](const eng::HttpResponse&) { ++calls[2]; }));
   }
   EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1, made in memory.
+struct SelfSigned {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* cert = X509_new();
+  SelfSigned() {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSigned() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
+
+TEST(CurlHttp, AServerWhoseCertificateNobodyVouchesForIsRefused) {
+  SelfSigned id;
+  httplib::SSLServer tls(id.cert, id.key);
+  std::atomic<int> served{0};
+  tls.Get("/json", [&](auto&, auto& res) {
+    ++served;
+    res.set_content("{\"ok\":true}", "application/json");
+  });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  eng::CurlHttp http;
+  Outcome o = fetch(http, get("https://127.0.0.1:" + std::to_string(port) + "/json"));
+  tls.stop();
+  serving.join();
+  ASSERT_TRUE(o.response);
+  EXPECT_FALSE(o.response->completed);
+  EXPECT_NE(o.response->error.find("certificate"), std::string::npos) << o.response->error;
+  EXPECT_EQ(served, 0);
 }
 
 }  // namespace
