@@ -15,7 +15,7 @@ service=./build/release/tarvoline-server
 
 for arg in "$@"; do
   case "$arg" in
-    --offline | offline | --offline=* | offline=* | --api=* | api=*) exec "$game" "$@" ;;
+    --offline | offline | --offline=* | offline=* | --api | api | --api=* | api=*) exec "$game" "$@" ;;
   esac
 done
 if [ ! -x "$service" ]; then
