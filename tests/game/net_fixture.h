@@ -16,9 +16,10 @@ inline const std::string API = "http://127.0.0.1:9";
 struct NetRig {
   test_io::TempDir dir;
   game::Game game;
+  std::vector<bool> hellos;  // every hello_done; outlives the client, which may end a greeting
+                             // as it goes
   eng::FakeHttp http;
   std::unique_ptr<game::OnlineNet> net;
-  std::vector<bool> hellos;  // every hello_done, in order
 
   explicit NetRig(std::vector<std::string> args = {"api=" + API}) {
     game::GameStart start;

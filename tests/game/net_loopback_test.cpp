@@ -29,9 +29,9 @@ using net_test::ScriptedServer;
 struct Rig {
   test_io::TempDir dir;
   game::Game game;
+  std::vector<bool> hellos;  // outlives the client, which may still end a greeting as it goes
   eng::CurlHttp http;
   std::unique_ptr<game::OnlineNet> net;
-  std::vector<bool> hellos;
 
   explicit Rig(const std::string& api, double timeout_s = 5) {
     game::GameStart start;
