@@ -24,6 +24,8 @@
 #include <link.h>
 #endif
 
+#include "engine/app/gl_debug.h"
+#include "engine/core/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
 
@@ -209,7 +211,7 @@ bool App::open(const AppConfig& config) {
   headless_ = true;
   if (config.headless) return true;
 
-  glfwSetErrorCallback([](int, const char* msg) { std::fprintf(stderr, "window: %s\n", msg); });
+  glfwSetErrorCallback([](int, const char* msg) { log_error("window", "%s", msg); });
   if (!glfwInit()) return false;
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -222,6 +224,7 @@ bool App::open(const AppConfig& config) {
   // The scene is drawn with its own depth buffer; the window only takes finished colour.
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, gl_debug_wanted() ? GLFW_TRUE : GLFW_FALSE);
   GLFWwindow* w =
       glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
   if (!w) {
@@ -230,6 +233,7 @@ bool App::open(const AppConfig& config) {
   }
   glfwMakeContextCurrent(w);
   keep_gl_driver_loaded();
+  if (gl_debug_wanted()) enable_gl_debug_output();
   glfwSwapInterval(config.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>();
   renderer_->set_msaa(config.msaa);
@@ -333,8 +337,7 @@ void App::frame(double dt) {
     l->draw(viewport_);
   }
   for (const auto& path : window_->captures)
-    if (!renderer_->capture_png(path))
-      std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+    if (!renderer_->capture_png(path)) log_error("capture", "cannot write %s", path.c_str());
   window_->captures.clear();
   glfwSwapBuffers(window_->handle);
   if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);

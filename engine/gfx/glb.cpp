@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
@@ -262,7 +263,7 @@ CachedModel load_model(const std::string& path) {
   std::string full = project_path(path);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) {
-    std::fprintf(stderr, "glb: cannot open %s\n", path.c_str());
+    log_error("glb", "cannot open %s", path.c_str());
     return out;
   }
   tinygltf::TinyGLTF loader;
@@ -271,8 +272,7 @@ CachedModel load_model(const std::string& path) {
   if (!loader.LoadBinaryFromFile(&model, &err, &warn, full)) {
     for (char& c : err)
       if (c == '\n') c = ' ';
-    std::fprintf(stderr, "glb: %s is not a valid binary glTF file (%s)\n", path.c_str(),
-                 err.c_str());
+    log_error("glb", "%s is not a valid binary glTF file (%s)", path.c_str(), err.c_str());
     return out;
   }
   Builder b(model);

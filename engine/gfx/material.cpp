@@ -25,13 +25,13 @@ std::shared_ptr<StandardMaterial> StandardMaterial::fade(Color c) {
 
 ShaderMaterial::ShaderMaterial(std::string path) : path_(std::move(path)) {}
 
-void ShaderMaterial::set_param(const std::string& name, std::vector<Vec4> v) {
+void ShaderMaterial::set_param(const std::string& key, std::vector<Vec4> v) {
   if (v.size() > size_t(MAX_ARRAY)) v.resize(MAX_ARRAY);
-  params_[name] = std::move(v);
+  params_[key] = std::move(v);
 }
 
-const ShaderValue* ShaderMaterial::param(const std::string& name) const {
-  auto it = params_.find(name);
+const ShaderValue* ShaderMaterial::param(const std::string& key) const {
+  auto it = params_.find(key);
   return it == params_.end() ? nullptr : &it->second;
 }
 

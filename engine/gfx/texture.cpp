@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
 
 namespace eng {
@@ -29,7 +30,7 @@ std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size)
 std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
   int w = 0, h = 0, n = 0;
   uint8_t* px = stbi_load(project_path(path).c_str(), &w, &h, &n, 4);
-  if (!px) std::fprintf(stderr, "texture: cannot read %s\n", path.c_str());
+  if (!px) log_error("texture", "cannot read %s", path.c_str());
   return from_stb(px, w, h);
 }
 
