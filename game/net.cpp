@@ -3,9 +3,9 @@
 #include <sys/random.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 
+#include "engine/core/log.h"
 #include "engine/net/url.h"
 #include "game/achievements.h"
 #include "game/game.h"
@@ -115,9 +115,9 @@ void OnlineNet::start() {
     return;
   }
   if (!api_ok_)
-    std::fprintf(stderr,
-                 "tarvoline: the score service must be reached over https (or http to this "
-                 "computer); playing offline\n");
+    eng::log_warn("net",
+                  "the score service must be reached over https (or http to this computer); "
+                  "playing offline");
   hello();
 }
 

@@ -64,16 +64,31 @@ TEST(Ads, EachScriptRewardsOnceAtItsTimeAndMutesOnlyWhileAVideoShows) {
     bool starts;
     End end;
     double end_after;
+    double shown_at;  // -1: no advert showed
     double reward_at;
     std::vector<bool> ducks;
   };
   const Case cases[] = {
-      {"ready at once, closes", 0, true, End::CLOSES, 5, 5, {true, false}},
-      {"ready after 3.1 s: shown at the next step", 3.1, true, End::CLOSES, 2, 5.25, {true, false}},
-      {"never ready: rewarded after the whole wait", NEVER, true, End::CLOSES, 1, 8, {}},
-      {"the show does not start", 0, false, End::CLOSES, 1, 0, {true, false}},
-      {"fails while showing", 0, true, End::FAILS, 1, 1, {true, false}},
-      {"never answers: the guard ends it", 0, true, End::SILENT, 0, game::AD_GUARD, {true, false}},
+      {"ready at once, closes", 0, true, End::CLOSES, 5, 0, 5, {true, false}},
+      {"ready after 3.1 s: shown at the next step",
+       3.1,
+       true,
+       End::CLOSES,
+       2,
+       3.25,
+       5.25,
+       {true, false}},
+      {"never ready: rewarded after the whole wait", NEVER, true, End::CLOSES, 1, -1, 8, {}},
+      {"the show does not start", 0, false, End::CLOSES, 1, -1, 0, {true, false}},
+      {"fails while showing", 0, true, End::FAILS, 1, 0, 1, {true, false}},
+      {"never answers: the guard ends it",
+       0,
+       true,
+       End::SILENT,
+       0,
+       0,
+       game::AD_GUARD,
+       {true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -102,7 +117,7 @@ TEST(Ads, EachScriptRewardsOnceAtItsTimeAndMutesOnlyWhileAVideoShows) {
     EXPECT_EQ(phone.ducks, c.ducks);
     EXPECT_TRUE(busy_before);
     EXPECT_FALSE(ads.is_busy());
-    if (c.ready_at == 3.1) EXPECT_NEAR(plugin.shown_at, 3.25, DT + 1e-6);
+    EXPECT_NEAR(plugin.shown_at, c.shown_at, DT + 1e-6);
   }
 }
 

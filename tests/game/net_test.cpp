@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "engine/core/log.h"
 #include "tests/game/net_fixture.h"
 
 namespace {
@@ -66,9 +67,13 @@ TEST(NetStart, OfflineEveryCallFailsAtOnceAndNothingIsQueued) {
 TEST(NetStart, AKeyNeverTravelsInTheClearToAnotherComputer) {
   NetRig rig({"api=http://scores.example.org"});
   rig.game.key = "secret";
-  testing::internal::CaptureStderr();
-  rig.net->start();
-  std::string said = testing::internal::GetCapturedStderr();
+  std::string said;
+  {
+    eng::LogCapture log;
+    rig.net->start();
+    ASSERT_EQ(log.lines().size(), 1u);
+    said = log.lines()[0].message;
+  }
   EXPECT_NE(said.find("https"), std::string::npos);
   EXPECT_EQ(said.find("secret"), std::string::npos);
   EXPECT_EQ(rig.hellos, std::vector<bool>{false});
