@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "engine/net/curl_http.h"
 #include "game/game.h"
@@ -26,14 +27,34 @@ using net_test::pump_until;
 using net_test::RawPeer;
 using net_test::ScriptedServer;
 
+// Hands every transfer to the real client but loses the replies to "/score" on the way back,
+// as a dropped connection, or a game that dies once it has sent them, would.
+class LosingScoreReplies : public eng::HttpClient {
+ public:
+  explicit LosingScoreReplies(eng::HttpClient& inner) : inner_(inner) {}
+  bool start(eng::HttpRequest request, eng::HttpCallback done) override {
+    bool lose = request.url.find("/score") != std::string::npos;
+    return inner_.start(std::move(request), [done, lose](const eng::HttpResponse& r) {
+      done(lose ? eng::HttpResponse{} : r);
+    });
+  }
+  void poll() override { inner_.poll(); }
+  void cancel_all() override { inner_.cancel_all(); }
+  size_t in_flight() const override { return inner_.in_flight(); }
+
+ private:
+  eng::HttpClient& inner_;
+};
+
 struct Rig {
   test_io::TempDir dir;
   game::Game game;
   std::vector<bool> hellos;  // outlives the client, which may still end a greeting as it goes
   eng::CurlHttp http;
+  LosingScoreReplies losing{http};
   std::unique_ptr<game::OnlineNet> net;
 
-  explicit Rig(const std::string& api, double timeout_s = 5) {
+  explicit Rig(const std::string& api, double timeout_s = 5, bool lose_score_replies = false) {
     game::GameStart start;
     start.args = {"api=" + api};
     start.locale = "ru_RU.UTF-8";
@@ -41,8 +62,13 @@ struct Rig {
     game.start(start);
     game::NetSetup setup;
     setup.timeout_s = timeout_s;
-    net = std::make_unique<game::OnlineNet>(game, http, setup);
+    eng::HttpClient& client = lose_score_replies ? static_cast<eng::HttpClient&>(losing) : http;
+    net = std::make_unique<game::OnlineNet>(game, client, setup);
     net->hello_done.connect([this](bool ok) { hellos.push_back(ok); });
+  }
+  bool greet() {
+    net->hello();
+    return pump_until(http, [&] { return !hellos.empty(); }) && hellos.back();
   }
 };
 
@@ -290,6 +316,64 @@ TEST(NetService, GreetsScoresRanksRenamesAndSharesAgainstTheRealService) {
   EXPECT_GE(rig.net->ach_percent("first_squash"), 50.0);
 
   EXPECT_EQ(service.log().find(key), std::string::npos) << "the key reached the service's log";
+}
+
+}  // namespace
+
+namespace {
+
+// Score entries the service has stored, read from its database (its "scores" table).
+long stored_entries(const std::string& db) {
+  sqlite3* c = nullptr;
+  long n = -1;
+  if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM scores", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      n = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(c);
+  return n;
+}
+
+TEST(NetService, EntriesWhoseRepliesWereLostAreSentAgainAndStoredOnce) {
+  test_io::TempDir dir;
+  Service service(dir.file("scores.db"));
+  if (!service.built()) GTEST_SKIP() << "tarvoline-server is not built";
+  ASSERT_FALSE(service.base().empty());
+
+  Rig first(service.base(), 5, /*lose_score_replies=*/true);
+  ASSERT_TRUE(first.greet());
+  for (int i = 1; i <= 3; ++i) {
+    game::ScoreEntry e;
+    e.score = 100 * i;
+    e.wave = 2;
+    e.kills = 10 * i;
+    e.secs = 60;
+    first.net->submit(e);
+  }
+  ASSERT_TRUE(pump_until(first.http, [&] { return first.net->sending().empty(); }));
+  EXPECT_EQ(stored_entries(dir.file("scores.db")), 3);
+  ASSERT_EQ(first.game.pending.size(), 3u);  // no answer came back: all three wait
+
+  // The next start reads them from the profile and sends them with their ids.
+  game::Game second;
+  second.args = first.game.args;
+  second.save_path = first.game.save_path;
+  second.load_save();
+  ASSERT_EQ(second.pending.size(), 3u);
+  eng::CurlHttp http;
+  game::OnlineNet net(second, http);
+  bool greeted = false;
+  net.hello_done.connect([&](bool ok) { greeted = ok; });
+  net.start();
+  ASSERT_TRUE(pump_until(http, [&] { return greeted && second.pending.empty(); }));
+  EXPECT_EQ(stored_entries(dir.file("scores.db")), 3) << "a resent entry was stored again";
+  game::Game disk;
+  disk.save_path = second.save_path;
+  disk.load_save();
+  EXPECT_TRUE(disk.pending.empty());
 }
 
 }  // namespace
