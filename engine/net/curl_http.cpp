@@ -80,6 +80,9 @@ bool CurlHttp::start(HttpRequest request, HttpCallback done) {
   if (!ok) return false;
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  // This computer is always reached directly: a proxy from the environment would carry a plain
+  // http request (and the secrets in it) off the machine.
+  curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(request.timeout_s * 1000));

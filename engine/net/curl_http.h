@@ -1,9 +1,10 @@
 #pragma once
 // The desktop HTTP client: libcurl's multi interface, driven by poll() without waiting.
 // Certificates and host names are checked, redirects are not followed, only http and https
-// are spoken, and a reply longer than the request's max_reply (after gzip decoding) fails the
-// transfer, so neither a huge reply nor a gzip bomb is ever held in memory. libcurl may use a
-// resolver thread of its own; results still arrive only through poll().
+// are spoken, this computer is reached without any proxy, and a reply longer than the request's
+// max_reply (after gzip decoding) fails the transfer, so neither a huge reply nor a gzip bomb is
+// ever held in memory. libcurl may use a resolver thread of its own; results still arrive only
+// through poll().
 #include <memory>
 #include <vector>
 

@@ -168,6 +168,22 @@ TEST(CurlHttp, SendsTheMethodHeadersAndBodyItWasGiven) {
   }));
 }
 
+TEST(CurlHttp, ThisComputerIsReachedWithoutTheEnvironmentsProxy) {
+  ScriptedServer s;
+  s.http.Get("/n", [](auto&, auto& res) { res.set_content("{}", "application/json"); });
+  std::string base = s.start();
+  RawPeer proxy(RawPeer::Mode::HANG_UP);
+  setenv("http_proxy", proxy.base().c_str(), 1);
+  setenv("no_proxy", "", 1);
+  eng::CurlHttp http;
+  Outcome o = fetch(http, get(base + "/n"));
+  unsetenv("http_proxy");
+  unsetenv("no_proxy");
+  ASSERT_TRUE(o.response);
+  EXPECT_TRUE(o.response->completed) << o.response->error;
+  EXPECT_EQ(proxy.accepted(), 0);
+}
+
 TEST(CurlHttp, ACompletionMayStartTheNextTransfer) {
   ScriptedServer s;
   s.http.Get("/n", [](auto&, auto& res) { res.set_content("{}", "application/json"); });
