@@ -139,7 +139,9 @@ void OnlineNet::request(const std::string& method, const std::string& path, cons
   if (game_.flag("offline") || closed_ || !api_ok_) return finish(false, empty_object());
   eng::HttpRequest r;
   r.method = method;
-  r.url = api() + path;
+  std::string base = api();
+  while (!base.empty() && base.back() == '/') base.pop_back();  // "https://host/" as given
+  r.url = base + path;
   r.headers = {"Content-Type: application/json"};
   if (method == "POST") r.body = eng::dump_json(body);
   r.timeout_s = setup_.timeout_s;

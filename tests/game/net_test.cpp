@@ -87,6 +87,14 @@ TEST(NetStart, AKeyNeverTravelsInTheClearToAnotherComputer) {
   EXPECT_EQ(rig.game.pending.size(), 1u);  // kept for a service it may reach later
 }
 
+TEST(NetStart, TheAddressGivenIsUsedWithOrWithoutATrailingSlash) {
+  NetRig rig({"api=https://scores.example.org/"});
+  rig.net->start();
+  ASSERT_EQ(rig.http.sent.size(), 1u);
+  EXPECT_EQ(rig.http.sent[0].url, "https://scores.example.org/hello");
+  EXPECT_EQ(rig.net->api(), "https://scores.example.org/");
+}
+
 TEST(NetHello, SendsWhoThePlayerIsAndTakesTheIdentityItGets) {
   NetRig rig;
   rig.game.unlock("first_squash");
