@@ -127,7 +127,8 @@ TEST(NetLoopback, EveryOutcomeCompletesOnceWithWhatTheGameMayRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Rig rig(c.api, 0.5);
+    // Only the stalled request waits for its time-out; the others have time to spare.
+    Rig rig(c.api, c.path == "/stall" ? 0.5 : 5);
     Result r;
     rig.net->request("POST", c.path, Json::object(), [&](bool ok, const Json& data) {
       ++r.calls;

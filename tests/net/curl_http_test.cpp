@@ -261,6 +261,7 @@ TEST(CurlHttp, AServerWhoseCertificateNobodyVouchesForIsRefused) {
   });
   int port = tls.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { tls.listen_after_bind(); });
+  net_test::wait_until_serving(tls);
   eng::CurlHttp http;
   Outcome o = fetch(http, get("https://127.0.0.1:" + std::to_string(port) + "/json"));
   tls.stop();

@@ -23,6 +23,12 @@
 
 namespace net_test {
 
+// Waits (5 s at most) until a server's thread is in its accept loop.
+inline void wait_until_serving(httplib::Server& server) {
+  for (int i = 0; i < 5000 && !server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // An HTTP server on 127.0.0.1 whose handlers the test sets before start().
 class ScriptedServer {
  public:
@@ -30,10 +36,12 @@ class ScriptedServer {
 
   ~ScriptedServer() { stop(); }
 
-  // Binds a free port and serves in a thread; returns the base address.
+  // Binds a free port and serves in a thread; returns the base address once it serves (a
+  // server stopped before its thread got going would never stop).
   std::string start() {
     port_ = http.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http.listen_after_bind(); });
+    wait_until_serving(http);
     return base();
   }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
