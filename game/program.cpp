@@ -12,6 +12,7 @@
 #include "engine/net/curl_http.h"
 #include "engine/net/http_pump.h"
 #include "game/ads.h"
+#include "game/command_line.h"
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
@@ -46,6 +47,7 @@ eng::AppConfig window_config(const game::Game& game) {
   eng::AppConfig cfg;
   cfg.title = "TARVOLINE";
   if (game.flag("portrait")) std::swap(cfg.width, cfg.height);
+  cfg.fullscreen = game.flag("fullscreen");
   std::string size = game.arg_text("size");
   if (!size.empty() && !eng::parse_size(size, cfg.width, cfg.height))
     std::fprintf(stderr, "tarvoline: ignoring --size=%s (expected WxH)\n", size.c_str());
@@ -55,6 +57,18 @@ eng::AppConfig window_config(const game::Game& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // Answered before anything else: no window, no profile, no sound.
+  std::string early = game::early_request(game::parse_args(args));
+  if (early == "help") {
+    std::fputs(game::help_text().c_str(), stdout);
+    return 0;
+  }
+  if (early == "version") {
+    std::printf("tarvoline %s\n", game::Game().version().c_str());
+    return 0;
+  }
+
   std::string root = project_folder();
   if (chdir(root.c_str()) != 0) {
     std::fprintf(stderr, "tarvoline: cannot enter the project folder %s\n", root.c_str());
@@ -64,7 +78,7 @@ int main(int argc, char** argv) {
 
   game::Game game;
   game::GameStart start;
-  start.args.assign(argv + 1, argv + argc);
+  start.args = args;
   game.start(start);
 
   eng::App app;

@@ -8,7 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# Only the game, the data it reads (models, sounds, music) and the local score service: the
+# tests are for scripts/test.sh.
+targets=(tarvoline models audio_assets music_assets)
+[ -f server/CMakeLists.txt ] && targets+=(tarvoline-server)
+cmake --build --preset release --target "${targets[@]}"
 
 game=./build/release/tarvoline
 service=./build/release/tarvoline-server
