@@ -30,10 +30,9 @@ int64_t read_int(const ConfigFile& f, const char* sec, const char* key, int64_t 
 }
 
 // Copies the integer members of a stored map into counters; other members are skipped.
-void merge_counters(const Json* stored, Counters& into, bool known_ids_only) {
+void merge_counters(const Json* stored, Counters& into) {
   if (!stored || !stored->is_object()) return;
   for (auto& [k, v] : stored->items()) {
-    if (known_ids_only && !is_achievement(k)) continue;
     if (auto n = eng::json_int(v)) into[k] = *n;
   }
 }
@@ -58,10 +57,14 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+std::optional<Ach> find_ach(std::string_view id) {
+  for (size_t i = 0; i < ACHIEVEMENTS.size(); ++i)
+    if (id == ACHIEVEMENTS[i]) return Ach(i);
+  return std::nullopt;
+}
+
 bool is_achievement(std::string_view id) {
-  for (const char* a : ACHIEVEMENTS)
-    if (id == a) return true;
-  return false;
+  return find_ach(id).has_value();
 }
 
 std::map<std::string, Json> parse_args(const std::vector<std::string>& argv) {
@@ -160,11 +163,11 @@ void Game::read_profile(const ConfigFile& f) {
       if (entry.is_object()) pending.push_back(entry);
 
   ach.clear();
-  merge_counters(f.find("ach", "ids"), ach, /*known_ids_only=*/true);
+  merge_counters(f.find("ach", "ids"), ach);
 
   // Stored counters are merged: the seven always exist, extra ones are kept.
   totals = default_totals();
-  merge_counters(f.find("stats", "totals"), totals, /*known_ids_only=*/false);
+  merge_counters(f.find("stats", "totals"), totals);
 
   const Json* snapshot = f.find("run", "snapshot");
   run = snapshot && snapshot->is_object() ? *snapshot : Json::object();
@@ -215,11 +218,21 @@ bool Game::has_ach(const std::string& id) const {
   return ach.find(id) != ach.end();
 }
 
-void Game::unlock(const std::string& id) {
-  if (has_ach(id) || !is_achievement(id)) return;
+bool Game::has_ach(Ach a) const {
+  return has_ach(ach_id(a));
+}
+
+void Game::unlock(Ach a) {
+  std::string id = ach_id(a);
+  if (has_ach(id)) return;
   ach[id] = eng::clock().unix_time();
   save();
   achievement.emit(id);
+}
+
+void Game::reached(Counter c, int64_t value) {
+  for (const AchRule& rule : ACH_RULES)
+    if (rule.counter == c && value >= rule.at) unlock(rule.ach);
 }
 
 std::vector<std::string> Game::ach_ids() const {
@@ -228,9 +241,10 @@ std::vector<std::string> Game::ach_ids() const {
   return ids;
 }
 
-int64_t Game::add_total(const std::string& k, int64_t n) {
-  int64_t& counter = totals[k];
+int64_t Game::add_total(Total t, int64_t n) {
+  int64_t& counter = totals[total_key(t)];
   counter = saturating_add(counter, n);
+  reached(counter_of(t), counter);
   return counter;
 }
 

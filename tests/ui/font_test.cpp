@@ -1,8 +1,8 @@
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
 namespace eng {
 namespace {
