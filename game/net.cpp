@@ -243,7 +243,7 @@ void OnlineNet::on_score(const std::string& id, bool ok, const Json& data) {
   bool refused = !ok && flag && flag->is_boolean();
   if (ok || refused) forget(id);
   if (ok && (top_ten_on(data, "day") || top_ten_on(data, "week") || top_ten_on(data, "all")))
-    game_.unlock("top10");
+    game_.unlock(Ach::TOP10);
 }
 
 void OnlineNet::forget(const std::string& id) {

@@ -258,7 +258,7 @@ TEST(NetService, GreetsScoresRanksRenamesAndSharesAgainstTheRealService) {
   ASSERT_FALSE(service.base().empty()) << "the service did not say where it listens";
 
   Rig rig(service.base());
-  rig.game.unlock("first_squash");
+  rig.game.unlock(game::Ach::FIRST_SQUASH);
   rig.net->start();
   ASSERT_TRUE(pump_until(rig.http, [&] { return !rig.hellos.empty(); }));
   ASSERT_EQ(rig.hellos, std::vector<bool>{true});

@@ -97,7 +97,7 @@ TEST(NetStart, TheAddressGivenIsUsedWithOrWithoutATrailingSlash) {
 
 TEST(NetHello, SendsWhoThePlayerIsAndTakesTheIdentityItGets) {
   NetRig rig;
-  rig.game.unlock("first_squash");
+  rig.game.unlock(game::Ach::FIRST_SQUASH);
   rig.net->start();
   Json sent = rig.body(0);
   EXPECT_EQ(sent, (Json{{"key", ""},
@@ -160,7 +160,7 @@ TEST(NetHello, AReplyWithoutAUsableKeyIsAFailedGreeting) {
 
 TEST(NetHello, LearnsOnlyKnownAchievementsItDoesNotHoldWithoutAToast) {
   NetRig rig;
-  rig.game.unlock("first_squash");
+  rig.game.unlock(game::Ach::FIRST_SQUASH);
   int64_t when = rig.game.ach["first_squash"];
   std::vector<std::string> toasts;
   rig.game.achievement.connect([&](std::string id) { toasts.push_back(id); });
@@ -179,7 +179,7 @@ TEST(NetHello, LearnsOnlyKnownAchievementsItDoesNotHoldWithoutAToast) {
 
 TEST(NetSubmit, BeforeAnyGreetingTheEntryWaitsAndGoesWithTheNewKey) {
   NetRig rig;
-  rig.game.unlock("first_squash");
+  rig.game.unlock(game::Ach::FIRST_SQUASH);
   Answer a;
   rig.net->submit(entry(420, true), a.cb());
   EXPECT_EQ(a.calls, 1);  // before submit returned
