@@ -16,6 +16,8 @@ PACKAGES=(
   libpq-dev libhiredis-dev postgresql redis-server
   # running under a virtual display, audio without a card, looking at output
   xvfb xauth libgl1-mesa-dri x11-utils xdotool sox sqlite3
+  # the browser build and its headless browser
+  emscripten chromium
   # fetching the font
   npm
 )

@@ -37,5 +37,7 @@ ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
 # The self-check tour's runs, on a virtual screen of their own (artefacts in build/release/tour).
 bash scripts/tour.sh || status=1
+# The browser build and its tests (about 5 minutes to build on 2 cores); TARVOLINE_WEB=0 skips it.
+if [ "${TARVOLINE_WEB:-1}" != 0 ]; then bash scripts/web_test.sh || status=1; fi
 [ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status

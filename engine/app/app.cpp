@@ -231,7 +231,9 @@ bool App::open(const AppConfig& config) {
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_RESIZABLE, config.resizable ? GLFW_TRUE : GLFW_FALSE);
+#ifdef GLFW_SCALE_TO_MONITOR  // the browser's GLFW sizes the canvas itself
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
   glfwWindowHint(GLFW_VISIBLE, config.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_SAMPLES, 0);  // edges are smoothed by the renderer's final pass
   // The scene is drawn with its own depth buffer; the window only takes finished colour.
@@ -394,10 +396,7 @@ void App::frame(double dt) {
   if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
 }
 
-int App::run() {
-  while (!quit_) frame();
-  return exit_code_;
-}
+// run() lives in app_loop_desktop.cpp / app_loop_web.cpp: the same frame() serves both.
 
 void App::quit(int code) {
   quit_ = true;

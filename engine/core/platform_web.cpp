@@ -1,0 +1,9 @@
+#include "engine/core/platform.h"
+
+namespace eng {
+
+const char* platform_name() {
+  return "Web";
+}
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The browser build and its tests: the web preset (after the release build, whose tools make the
+# assets it packs), the headless logic suites under node, then the page in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export NODE_PATH=/usr/share/nodejs
+
+[ -e assets/models/table.glb ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
+cmake --preset web >/dev/null
+cmake --build --preset web
+status=0
+ctest --preset web || status=1
+if [ ! -d tests/web/node_modules/playwright-core ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+fi
+for t in query_test first_frame profile exit_code; do
+  echo "web: $t"
+  timeout 300 node "tests/web/$t.mjs" build/web || { echo "web: $t failed" >&2; status=1; }
+done
+exit $status
