@@ -1,8 +1,8 @@
 #include "game/world_layout.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "engine/io/files.h"
 
 namespace game {
 namespace {
@@ -151,14 +151,13 @@ std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::st
 }
 
 std::optional<KitchenLayout> read_kitchen_layout(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot open the kitchen layout file";
+  std::string why;
+  auto text = eng::read_file(path, MAX_LAYOUT_BYTES, &why);
+  if (!text) {
+    if (error) *error = path + ": cannot read the kitchen layout file: " + why;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse_kitchen_layout(ss.str(), path, error);
+  return parse_kitchen_layout(*text, path, error);
 }
 
 }  // namespace game

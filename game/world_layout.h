@@ -28,6 +28,9 @@ struct KitchenLayout {
   eng::Vec3 sun_dir_from{0, 1, 0};  // normalised
 };
 
+// The largest layout file read (ours is about a kilobyte).
+inline constexpr size_t MAX_LAYOUT_BYTES = size_t(1) << 20;
+
 // Parses the layout from text; `source` names the file in the message put into *error.
 std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::string_view source,
                                                   std::string* error);

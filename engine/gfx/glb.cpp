@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "engine/gfx/material.h"
@@ -14,6 +15,7 @@
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/mesh_merge.h"
 #include "engine/gfx/texture.h"
+#include "engine/io/files.h"
 
 namespace eng {
 namespace {
@@ -260,15 +262,19 @@ CachedModel load_model(const std::string& path) {
   std::string stem = std::filesystem::path(path).stem().string();
   out.prototype = std::make_unique<Node3D>(stem);
   std::string full = project_path(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) {
-    std::fprintf(stderr, "glb: cannot open %s\n", path.c_str());
+  std::string why;
+  auto data = read_file(full, MAX_DATA_FILE, &why);
+  if (!data || data->size() > std::numeric_limits<unsigned>::max()) {
+    std::fprintf(stderr, "glb: cannot open %s: %s\n", path.c_str(),
+                 data ? "too large" : why.c_str());
     return out;
   }
   tinygltf::TinyGLTF loader;
   tinygltf::Model model;
   std::string err, warn;
-  if (!loader.LoadBinaryFromFile(&model, &err, &warn, full)) {
+  if (!loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                   reinterpret_cast<const unsigned char*>(data->data()),
+                                   unsigned(data->size()), parent_dir(full))) {
     for (char& c : err)
       if (c == '\n') c = ' ';
     std::fprintf(stderr, "glb: %s is not a valid binary glTF file (%s)\n", path.c_str(),

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "engine/io/files.h"
 #include "engine/ui/utf8.h"
 
 // The packer first: the rasteriser then uses it instead of its own stand-in. Both are private
@@ -46,11 +45,10 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  auto font = bytes.empty() ? nullptr : from_bytes(std::move(bytes));
-  if (!font) std::fprintf(stderr, "font: cannot load %s\n", path.c_str());
+  std::string why = "not a font it can read";
+  auto data = read_file(path, MAX_FONT_BYTES, &why);
+  auto font = data ? from_bytes(std::vector<uint8_t>(data->begin(), data->end())) : nullptr;
+  if (!font) std::fprintf(stderr, "font: cannot load %s: %s\n", path.c_str(), why.c_str());
   return font;
 }
 

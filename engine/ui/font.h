@@ -43,6 +43,7 @@ class Font {
  public:
   // Glyphs are rasterised at this size into the atlas, with a distance field reaching
   // SDF_PADDING atlas pixels outside the outline.
+  static constexpr size_t MAX_FONT_BYTES = size_t(64) << 20;  // larger is no font of ours
   static constexpr int SDF_BASE_SIZE = 40;
   static constexpr int SDF_PADDING = 10;
   static constexpr double SDF_EDGE = 128.0 / 255.0;
