@@ -52,7 +52,8 @@ class Font {
   // read or is not a font.
   static std::shared_ptr<Font> load(const std::string& path);
   // The same from bytes already in memory; null when they are not a font.
-  static std::shared_ptr<Font> from_bytes(std::vector<uint8_t> bytes);
+  // A file that fails check_truetype_font (font_check.h) is refused; *why then says how.
+  static std::shared_ptr<Font> from_bytes(std::vector<uint8_t> bytes, std::string* why = nullptr);
 
   ~Font();
   Font(const Font&) = delete;
