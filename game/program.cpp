@@ -9,6 +9,7 @@
 #include "engine/app/app.h"
 #include "engine/gfx/material.h"
 #include "game/ads.h"
+#include "game/essentials.h"
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::set_project_dir(".");
+
+  if (std::string missing = game::missing_essential(); !missing.empty()) {
+    std::fprintf(stderr, "tarvoline: %s\n", missing.c_str());
+    return 1;
+  }
 
   game::Game game;
   game::GameStart start;

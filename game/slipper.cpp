@@ -25,7 +25,7 @@ Slipper::Slipper() : eng::Node3D("slipper") {
 }
 
 void Slipper::build_model() {
-  auto m = eng::load_glb("assets/models/slipper.glb");  // an empty holder when missing
+  auto m = eng::load_glb(SLIPPER_MODEL);  // an empty holder when missing
   draw_after_mouse_silhouettes(*m);  // a mouse under the hovering slipper shows no silhouette
   m->set_name("model");
   model = m.get();
