@@ -117,6 +117,12 @@ bool is_achievement(std::string_view id) {
   return false;
 }
 
+bool is_boolean_option(std::string_view name) {
+  for (const char* b : BOOLEAN_OPTIONS)
+    if (name == b) return true;
+  return false;
+}
+
 std::map<std::string, Json> parse_args(const std::vector<std::string>& argv) {
   std::map<std::string, Json> out;
   for (std::string_view rest : argv) {
@@ -126,9 +132,22 @@ std::map<std::string, Json> parse_args(const std::vector<std::string>& argv) {
       out[std::string(rest)] = true;
       continue;
     }
+    std::string name(rest.substr(0, eq));
     std::string_view value = rest.substr(eq + 1);
     value = value.substr(0, value.find('='));
-    out[std::string(rest.substr(0, eq))] = std::string(value);
+    if (!is_boolean_option(name)) {
+      out[name] = std::string(value);
+      continue;
+    }
+    // A switch is on when given alone or as 1/true/yes/on; any other value leaves it off.
+    std::string v = lower(std::string(value));
+    if (v == "1" || v == "true" || v == "yes" || v == "on") {
+      out[name] = true;
+    } else {
+      out.erase(name);
+      std::fprintf(stderr, "tarvoline: --%s=%s: a switch takes no value or 1/true/yes/on; it stays off\n",
+                   name.c_str(), std::string(value).c_str());
+    }
   }
   return out;
 }

@@ -144,8 +144,14 @@ class Game {
   std::string save_refused_;    // why every save is refused (a broken link); "" normally
 };
 
+// The options that are switches: on when given alone or with 1/true/yes/on (any case).
+inline constexpr const char* BOOLEAN_OPTIONS[] = {"offline", "net",      "autotest", "tour", "dbg",
+                                                  "dbg2",    "dbg3",     "shots-only", "portrait"};
+bool is_boolean_option(std::string_view name);
+
 // Option parsing: "--name=value" or "name=value" or "--name"; one leading "--" is dropped,
-// the value ends at a second "=", later names replace earlier ones.
+// the value ends at a second "=", later names replace earlier ones. A switch given any other
+// value (0, no, off, false, or anything else) is left off, with a line on standard error.
 std::map<std::string, eng::Json> parse_args(const std::vector<std::string>& argv);
 
 // "ru" for a locale whose language is Russian, Ukrainian, Belarusian or Kazakh, else "en".

@@ -465,7 +465,7 @@ TEST_F(Profile, AutotestEmptiesTheProfileInMemoryAndNeverWrites) {
   std::string full = FULL_PROFILE;
   write_profile(whole(full.substr(0, full.rfind("; end")) + "[stats]\ntotals = {\"pies\":4}\n"));
   std::string before = file_text();
-  auto g = start({"--autotest=0"});
+  auto g = start({"--autotest=yes"});
 
   Json want = defaults_with({{"lang", "ru"},  // kept from the file
                              {"sound_on", false},
