@@ -319,6 +319,8 @@ void Main::_demo(double dt) {
 // ---------------------------------------------------------------- waves
 
 void Main::start_wave(int64_t n) {
+  // The last wave the profile keeps repeats, so a saved run always reads back as it was.
+  n = std::min(n, RunSnapshot::MAX_WAVE);
   wave = n;
   wave_start_score = score;
   wave_start_kills = kills;

@@ -188,6 +188,30 @@ TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
   }
 }
 
+// A run saved at its cards at the last wave the profile keeps, continued and carried on: the
+// waves stay within that bound, so every save of it reads back as it was.
+TEST(Saving, ARunAtTheLastWaveStaysWithinTheBound) {
+  constexpr int64_t LAST = game::RunSnapshot::MAX_WAVE;
+  {
+    Flow f;
+    f.main->start_game();
+    f.main->start_wave(LAST);
+    f.main->to_spawn.clear();
+    f.step();
+    ASSERT_EQ(f.main->gs, GS::CARDS);
+    f.main->to_menu();
+  }
+  Flow again(false, {}, true);
+  EXPECT_EQ(again.game.run["wave"], LAST);
+  EXPECT_EQ(again.game.run["cards"], true);
+  again.main->_on_play();
+  if (again.main->gs == GS::CARDS) again.main->_on_upgrade("big");
+  ASSERT_EQ(again.main->gs, GS::PLAY);
+  EXPECT_EQ(again.main->wave, LAST);
+  EXPECT_EQ(again.game.run["wave"], LAST);
+  EXPECT_EQ(game::RunSnapshot::from_json(again.game.run).wave, LAST);
+}
+
 TEST(Saving, ADamagedRunStillGivesAPlayableGame) {
   struct Case {
     const char* what;
