@@ -52,6 +52,7 @@ struct Scene {
   }
   ~Scene() {
     std::remove(profile.c_str());
+    std::remove(game::Game::lock_file(profile).c_str());
     eng::Rng::fix_seeds(std::nullopt);
   }
 

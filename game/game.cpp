@@ -52,13 +52,6 @@ struct ProfileReader {
   }
 };
 
-// ".tarvoline.cfg.lock" beside the profile: hidden, and never taken for a profile.
-std::string lock_path(const std::string& profile) {
-  size_t slash = profile.find_last_of('/');
-  std::string name = slash == std::string::npos ? profile : profile.substr(slash + 1);
-  return eng::parent_dir(profile) + "/." + name + ".lock";
-}
-
 // Cuts a UTF-8 text to at most max_chars code points; true when it was longer.
 bool cut_to_chars(std::string& s, size_t max_chars) {
   size_t chars = 0;
@@ -170,6 +163,12 @@ std::string default_save_path() {
   return dir.empty() ? std::string() : dir + "/" + SAVE_FILE;
 }
 
+std::string Game::lock_file(const std::string& profile) {
+  size_t slash = profile.find_last_of('/');
+  std::string name = slash == std::string::npos ? profile : profile.substr(slash + 1);
+  return eng::parent_dir(profile) + "/." + name + ".lock";
+}
+
 Counters Game::default_totals() {
   Counters c;
   for (const char* k : TOTAL_KEYS) c[k] = 0;
@@ -215,7 +214,7 @@ void Game::open_profile() {
   bool held_elsewhere = false;
   std::string why;
   lock_ = std::make_shared<eng::FileLock>();
-  if (!lock_->acquire(lock_path(save_path), &held_elsewhere, &why)) {
+  if (!lock_->acquire(lock_file(save_path), &held_elsewhere, &why)) {
     if (held_elsewhere) {
       read_only = true;
       std::fprintf(stderr, "tarvoline: another copy of the game is using %s; this one plays "

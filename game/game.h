@@ -132,6 +132,8 @@ class Game {
 
   // The seven lifetime counters, each 0.
   static Counters default_totals();
+  // The lock file beside a profile (".tarvoline.cfg.lock"): hidden, never taken for a profile.
+  static std::string lock_file(const std::string& profile);
 
  private:
   void open_profile();

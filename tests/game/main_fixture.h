@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/io/temp_dir.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
@@ -116,7 +117,7 @@ struct Flow {
   Flow(const Flow&) = delete;
 
   static std::string save_path() {
-    return testing::TempDir() + "/" + std::to_string(getpid()) + "_main_profile.cfg";
+    return test_io::process_temp_dir() + "/main_profile.cfg";
   }
   static void forget_profile() { std::remove(save_path().c_str()); }
 
