@@ -138,7 +138,8 @@ std::map<std::string, Json> parse_args(const std::vector<std::string>& argv) {
       out[name] = true;
     } else {
       out.erase(name);
-      std::fprintf(stderr, "tarvoline: --%s=%s: a switch takes no value or 1/true/yes/on; it stays off\n",
+      std::fprintf(stderr,
+                   "tarvoline: --%s=%s: a switch takes no value or 1/true/yes/on; it stays off\n",
                    name.c_str(), std::string(value).c_str());
     }
   }
@@ -217,8 +218,10 @@ void Game::open_profile() {
   if (!lock_->acquire(lock_file(save_path), &held_elsewhere, &why)) {
     if (held_elsewhere) {
       read_only = true;
-      std::fprintf(stderr, "tarvoline: another copy of the game is using %s; this one plays "
-                   "without saving\n", save_path.c_str());
+      std::fprintf(stderr,
+                   "tarvoline: another copy of the game is using %s; this one plays "
+                   "without saving\n",
+                   save_path.c_str());
     }
     // A folder where no lock can be made is one where no save can be made either: the first
     // save says so.

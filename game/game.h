@@ -147,8 +147,8 @@ class Game {
 };
 
 // The options that are switches: on when given alone or with 1/true/yes/on (any case).
-inline constexpr const char* BOOLEAN_OPTIONS[] = {"offline", "net",      "autotest", "tour", "dbg",
-                                                  "dbg2",    "dbg3",     "shots-only", "portrait"};
+inline constexpr const char* BOOLEAN_OPTIONS[] = {"offline", "net",  "autotest",   "tour",    "dbg",
+                                                  "dbg2",    "dbg3", "shots-only", "portrait"};
 bool is_boolean_option(std::string_view name);
 
 // Option parsing: "--name=value" or "name=value" or "--name"; one leading "--" is dropped,

@@ -1,7 +1,7 @@
 #pragma once
 // The toasts: a list at the top of the window that stacks one toast per new unlock (or other
-// news for the player), oldest on top. Each toast fades in, stays, fades out and removes itself, also while the game
-// is paused; the pointer passes through the list and the toasts.
+// news for the player), oldest on top. Each toast fades in, stays, fades out and removes itself,
+// also while the game is paused; the pointer passes through the list and the toasts.
 #include <string>
 
 #include "engine/math/vec.h"

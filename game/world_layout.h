@@ -36,9 +36,9 @@ inline constexpr size_t MAX_LAYOUT_BYTES = size_t(1) << 20;
 // The sane ranges a layout must keep to: valid numbers outside them (a table of radius 1e308, an
 // obstacle larger than the table, a hundred thousand obstacles) make waves that never end.
 inline constexpr double MIN_TABLE_AXIS = 0.15, MAX_TABLE_AXIS = 50;  // margins of 0.15 come off
-inline constexpr double MAX_COORD = 100;      // camera target, sun direction components
-inline constexpr double MAX_HEIGHT = 10;      // obstacle tops, the cheese's height and underside
-inline constexpr double MAX_ANGLE = 720;      // the cheese's angles, in degrees
+inline constexpr double MAX_COORD = 100;  // camera target, sun direction components
+inline constexpr double MAX_HEIGHT = 10;  // obstacle tops, the cheese's height and underside
+inline constexpr double MAX_ANGLE = 720;  // the cheese's angles, in degrees
 inline constexpr size_t MAX_OBSTACLES = 64;
 
 // Parses the layout from text; `source` names the file in the message put into *error.

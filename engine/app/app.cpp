@@ -378,7 +378,8 @@ void App::frame(double dt) {
   if (window_) glfwPollEvents();
   if (g_close_signal && !quit_) {
     // As the close button does (the game saves), then the loop ends with success.
-    std::fprintf(stderr, "app: %s: closing\n", g_close_signal == SIGINT ? "interrupted" : "asked to stop");
+    std::fprintf(stderr, "app: %s: closing\n",
+                 g_close_signal == SIGINT ? "interrupted" : "asked to stop");
     g_close_signal = 0;
     tree_.notify(Notification::CLOSE_REQUEST);
     quit(0);

@@ -30,8 +30,8 @@ std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size)
 std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
   std::string why = "not an image it can decode";
   auto data = read_file(project_path(path), MAX_DATA_FILE, &why);
-  auto tex = data ? from_encoded(reinterpret_cast<const uint8_t*>(data->data()), data->size())
-                  : nullptr;
+  auto tex =
+      data ? from_encoded(reinterpret_cast<const uint8_t*>(data->data()), data->size()) : nullptr;
   if (!tex) std::fprintf(stderr, "texture: cannot read %s: %s\n", path.c_str(), why.c_str());
   return tex;
 }

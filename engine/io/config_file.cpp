@@ -172,7 +172,8 @@ ConfigFile ConfigFile::from_text_lenient(std::string_view text, ConfigDamage* da
     auto key = read_name(line);
     line = trim(line);
     std::optional<Json> value;
-    if (key && in_section && !line.empty() && line[0] == '=') value = parse_json(trim(line.substr(1)));
+    if (key && in_section && !line.empty() && line[0] == '=')
+      value = parse_json(trim(line.substr(1)));
     if (!value) {
       found.bad_lines.push_back(line_no);
       continue;

@@ -19,7 +19,8 @@ bool FileLock::acquire(const std::string& lock_path, bool* held_elsewhere, std::
   release();
   if (!make_dirs(parent_dir(lock_path), FileAccess::OWNER, why)) return false;
   // Read-only is enough for flock, and keeps the lock from pinning the disk writable.
-  int fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  int fd =
+      ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
     if (why) *why = std::strerror(errno);
     return false;

@@ -148,8 +148,7 @@ std::optional<std::string> read_file_prefix(const std::string& path, size_t max_
   return out;
 }
 
-std::optional<std::string> read_file(const std::string& path, size_t max_bytes,
-                                     std::string* why) {
+std::optional<std::string> read_file(const std::string& path, size_t max_bytes, std::string* why) {
   bool cut = false;
   auto out = read_file_prefix(path, max_bytes, &cut, why);
   if (cut) {
@@ -167,8 +166,7 @@ bool file_exists(const std::string& path) {
 bool make_dirs(const std::string& path, FileAccess access, std::string* why) {
   if (path.empty()) return fail(why, "no folder given");
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0)
-    return S_ISDIR(st.st_mode) || not_a_folder(path, why);
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || not_a_folder(path, why);
   std::string parent = parent_dir(path);
   if (parent != path && parent != "." && parent != "/" && !make_dirs(parent, access, why))
     return false;
@@ -233,8 +231,7 @@ int remove_stale_temp_files(const std::string& path) {
   int removed = 0;
   for (const std::string& f : stale) {
     struct stat st {};
-    if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(f.c_str()) == 0)
-      ++removed;
+    if (::lstat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(f.c_str()) == 0) ++removed;
   }
   return removed;
 }
@@ -259,7 +256,8 @@ std::vector<std::string> names_starting(const std::string& dir, const std::strin
 std::string keep_copy_aside(const std::string& path, const std::string& tag, int keep_at_most) {
   std::string dir = parent_dir(path);
   size_t slash = path.find_last_of('/');
-  std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + "." + tag + "-";
+  std::string prefix =
+      (slash == std::string::npos ? path : path.substr(slash + 1)) + "." + tag + "-";
   std::vector<std::string> copies = names_starting(dir, prefix);
 
   // Names sort by their time, then by a sequence number within one second, so the newest copy

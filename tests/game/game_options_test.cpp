@@ -29,7 +29,7 @@ TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
       {{"--tour=YES", "--dbg=1", "--net=true", "--offline=on"},
        {{"tour", true}, {"dbg", true}, {"net", true}, {"offline", true}}},
       {{"--tour", "--tour=no"}, {}},  // a later one wins, also to switch off
-      {{"----x"}, {{"--x", true}}},  // only one leading "--" goes
+      {{"----x"}, {{"--x", true}}},   // only one leading "--" goes
       {{"-x"}, {{"-x", true}}},
       {{"--lang=ru"}, {{"lang", "ru"}}},
       {{"--lang=ru=en"}, {{"lang", "ru"}}},  // cut at the second "="

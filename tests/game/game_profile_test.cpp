@@ -212,8 +212,8 @@ TEST_F(Profile, ADamagedFileKeepsEveryKeyThatParses) {
   };
   std::string deep = "snapshot = " + std::string(70, '[') + std::string(70, ']');
   std::string many_pending = "pending = [";
-  for (int i = 1; i <= 15; ++i) many_pending += (i > 1 ? "," : "") + std::string("{\"score\":") +
-                                                std::to_string(i) + "}";
+  for (int i = 1; i <= 15; ++i)
+    many_pending += (i > 1 ? "," : "") + std::string("{\"score\":") + std::to_string(i) + "}";
   many_pending += "]";
   Json last_ten = Json::array();
   for (int i = 6; i <= 15; ++i) last_ten.push_back({{"score", i}});
@@ -229,19 +229,21 @@ TEST_F(Profile, ADamagedFileKeepsEveryKeyThatParses) {
   const Case cases[] = {
       {"a name that is not UTF-8", replace("\"Сырный Барон\"", "\"\xff\xfe\""), {{"pname", ""}}},
       {"a number out of range", replace("12345", "1e999"), {{"best_score", 0}}},
-      {"a whole number past int64", replace("12345", "99999999999999999999"),
-       {{"best_score", 0}}},
+      {"a whole number past int64", replace("12345", "99999999999999999999"), {{"best_score", 0}}},
       {"nesting too deep",
        replace("snapshot = {\"wave\":6,\"score\":800,\"cheese\":{\"hp\":61.5,\"bites\":[]}}", deep),
        {{"run", Json::object()}}},
       {"a damaged line", replace("games = 40", "games = 4@0"), {{"games_played", 0}}},
-      {"a damaged section line takes its keys with it", replace("[net]", "[ne t"),
+      {"a damaged section line takes its keys with it",
+       replace("[net]", "[ne t"),
        {{"key", ""}, {"pname", ""}, {"pending", Json::array()}}},
       {"a key before any section", "key_first = 1\n" + full, {}},
       {"no final newline", full.substr(0, full.size() - 1), {}, false},
-      {"cut off after a whole line", full.substr(0, full.find("[ach]")),
+      {"cut off after a whole line",
+       full.substr(0, full.find("[ach]")),
        {{"ach", Json::object()}, {"run", Json::object()}}},
-      {"cut inside a number", full.substr(0, full.find("12345") + 3),
+      {"cut inside a number",
+       full.substr(0, full.find("12345") + 3),
        {{"best_score", 0},
         {"best_wave", 0},
         {"games_played", 0},
@@ -254,8 +256,8 @@ TEST_F(Profile, ADamagedFileKeepsEveryKeyThatParses) {
       {"a name of megabytes is cut to the service's limit",
        replace("\"Сырный Барон\"", "\"" + std::string(3 << 20, 'x') + "\""),
        {{"pname", std::string(18, 'x')}}},
-      {"too many unsent scores keep the newest", replace(
-           "pending = [{\"score\":10,\"wave\":2,\"final\":true}]", many_pending),
+      {"too many unsent scores keep the newest",
+       replace("pending = [{\"score\":10,\"wave\":2,\"final\":true}]", many_pending),
        {{"pending", last_ten}}},
   };
   Game whole_game;
@@ -632,7 +634,7 @@ TEST_F(Profile, AFailedSaveIsToldOncePerReason) {
     const char* error;  // what save_error holds afterwards
   };
   const Step steps[] = {
-      {eng::WriteStep::WRITE, "save_err_full"},     {eng::WriteStep::WRITE, "save_err_full"},
+      {eng::WriteStep::WRITE, "save_err_full"},      {eng::WriteStep::WRITE, "save_err_full"},
       {eng::WriteStep::CREATE, "save_err_readonly"}, {eng::WriteStep::SYNC, "save_err_other"},
       {eng::WriteStep::SYNC_DIR, "save_err_other"},  {eng::WriteStep::NONE, ""},
       {eng::WriteStep::WRITE, "save_err_full"},

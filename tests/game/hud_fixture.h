@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "tests/io/temp_dir.h"
 #include "engine/audio/audio_device.h"
 #include "engine/audio/ogg_writer.h"
 #include "engine/core/scene_tree.h"
@@ -22,6 +21,7 @@
 #include "game/hud.h"
 #include "game/net.h"
 #include "game/sfx.h"
+#include "tests/io/temp_dir.h"
 
 namespace game::hud_test {
 

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/io/temp_dir.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
 #include "engine/gfx/camera.h"
 #include "game/cheese.h"
 #include "game/world.h"
+#include "tests/io/temp_dir.h"
 
 namespace kitchen_test {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/io/temp_dir.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/rng.h"
 #include "engine/core/scene_tree.h"
@@ -27,6 +26,7 @@
 #include "game/net.h"
 #include "game/sfx.h"
 #include "game/slipper.h"
+#include "tests/io/temp_dir.h"
 
 namespace main_test {
 
@@ -116,9 +116,7 @@ struct Flow {
   }
   Flow(const Flow&) = delete;
 
-  static std::string save_path() {
-    return test_io::process_temp_dir() + "/main_profile.cfg";
-  }
+  static std::string save_path() { return test_io::process_temp_dir() + "/main_profile.cfg"; }
   static void forget_profile() { std::remove(save_path().c_str()); }
 
   eng::Camera* camera() const { return main->world->camera; }

@@ -47,11 +47,14 @@ const Reader READERS[] = {
        eng::clear_glb_cache();
        return eng::glb_loaded(p);
      }},
-    {"sound", "click.ogg", [](const std::string& p) { return eng::Sound::decode_file(p) != nullptr; }},
-    {"music", "menu_a.mp3", [](const std::string& p) { return eng::Sound::open_file(p) != nullptr; }},
+    {"sound", "click.ogg",
+     [](const std::string& p) { return eng::Sound::decode_file(p) != nullptr; }},
+    {"music", "menu_a.mp3",
+     [](const std::string& p) { return eng::Sound::open_file(p) != nullptr; }},
     {"shader", "cheese.glsl",
      [](const std::string& p) { return !eng::ShaderMaterial(p).source().empty(); }},
-    {"texture", "wood.png", [](const std::string& p) { return eng::Texture::from_file(p) != nullptr; }},
+    {"texture", "wood.png",
+     [](const std::string& p) { return eng::Texture::from_file(p) != nullptr; }},
 };
 
 enum class Kind { PIPE, PIPE_WITH_WRITER, DEVICE, FOLDER, ENDLESS_FILE, LINK_TO_DEVICE };

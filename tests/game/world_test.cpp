@@ -107,7 +107,8 @@ TEST(WorldLayout, RejectsABrokenFileWithOneMessageNamingTheFault) {
       {with("plate", "radius", 5), "\"plate\" / \"radius\" must be above 0 and at most 4.5"},
       {with("camera", "target", {0, 1e300, 0}), "\"camera\" / \"target\" must be at least -100"},
       {with("sun", "dir_from", {1e300, 1e300, 0}), "\"sun\" / \"dir_from\" must be at least"},
-      {with("cheese", "wheel_center", {9, 0}), "\"cheese\" / \"wheel_center\" must lie on the table"},
+      {with("cheese", "wheel_center", {9, 0}),
+       "\"cheese\" / \"wheel_center\" must lie on the table"},
       {with("cheese", "R", 1e9), "\"cheese\" / \"R\" must be above 0 and at most 4.5"},
       {with("cheese", "theta1", 400), "\"cheese\" / \"theta1\" must be at most 360 degrees past"},
       {[&] {

@@ -103,8 +103,8 @@ TEST(Files, AFailedWriteSaysWhy) {
   test_io::TempDir dir;
   ASSERT_TRUE(eng::write_file_atomic(dir.file("plain"), "x"));
   std::string why;
-  EXPECT_FALSE(eng::write_file_atomic(dir.file("plain/profile.cfg"), "data",
-                                      eng::FileAccess::OWNER, &why));
+  EXPECT_FALSE(
+      eng::write_file_atomic(dir.file("plain/profile.cfg"), "data", eng::FileAccess::OWNER, &why));
   EXPECT_EQ(errno, ENOTDIR);
   EXPECT_NE(why.find("is a file, not a folder"), std::string::npos) << why;
   eng::fail_atomic_writes_at(WriteStep::WRITE);

@@ -70,8 +70,8 @@ TEST(Font, DamagedFontsAreRefusedWithTheirFault) {
       {"more metrics than glyphs", table("hhea") + 34, 0xffff, 0},
       {"no metrics at all", table("hhea") + 34, 0, 0},
       {"a glyph location past its table", table("loca") + 20, 0xffff, 0},
-      {"character map search fields", table("cmap") + u16_at(real, table("cmap") + 10) + 8,
-       0xfffe, 0},
+      {"character map search fields", table("cmap") + u16_at(real, table("cmap") + 10) + 8, 0xfffe,
+       0},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> font = real;

@@ -1,6 +1,6 @@
 // The interface layer over the kitchen, one scene per screen: hud-play, hud-menu,
-// hud-menu-saved, hud-saves, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in memory
-// only (it has no file), and the score service is the offline one.
+// hud-menu-saved, hud-saves, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in
+// memory only (it has no file), and the score service is the offline one.
 
 #include "engine/app/app.h"
 #include "engine/core/task.h"

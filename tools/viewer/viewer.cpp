@@ -196,8 +196,7 @@ int main(int argc, char** argv) {
     while (!script_done && !app.quitting()) app.frame(1.0 / 60);
     std::printf("viewer: %d shot(s) in %s\n", shot_number, o.shot_dir.c_str());
     if (app.failed_captures() > 0) {
-      std::fprintf(stderr, "viewer: %d of the shots could not be written\n",
-                   app.failed_captures());
+      std::fprintf(stderr, "viewer: %d of the shots could not be written\n", app.failed_captures());
       return 1;
     }
     return app.quitting() ? app.exit_code() : 0;  // a scene may quit with its own code
