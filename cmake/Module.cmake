@@ -11,7 +11,11 @@ function(tarvoline_module name dir)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR} ${ARG_INCLUDES})
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR})
+  if(ARG_INCLUDES)
+    # Third-party headers: their warnings are not ours to fix.
+    target_include_directories(${name} SYSTEM ${scope} ${ARG_INCLUDES})
+  endif()
   target_link_libraries(${name} ${scope} ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
 

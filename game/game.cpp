@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
 #include "game/hud_dialog.h"
@@ -138,9 +139,8 @@ std::map<std::string, Json> parse_args(const std::vector<std::string>& argv) {
       out[name] = true;
     } else {
       out.erase(name);
-      std::fprintf(stderr,
-                   "tarvoline: --%s=%s: a switch takes no value or 1/true/yes/on; it stays off\n",
-                   name.c_str(), std::string(value).c_str());
+      eng::log_warn("options", "--%s=%s: a switch takes no value or 1/true/yes/on; it stays off",
+                    name.c_str(), std::string(value).c_str());
     }
   }
   return out;
@@ -218,10 +218,9 @@ void Game::open_profile() {
   if (!lock_->acquire(lock_file(save_path), &held_elsewhere, &why)) {
     if (held_elsewhere) {
       read_only = true;
-      std::fprintf(stderr,
-                   "tarvoline: another copy of the game is using %s; this one plays "
-                   "without saving\n",
-                   save_path.c_str());
+      eng::log_warn("profile",
+                    "another copy of the game is using %s; this one plays without saving",
+                    save_path.c_str());
     }
     // A folder where no lock can be made is one where no save can be made either: the first
     // save says so.
@@ -230,8 +229,8 @@ void Game::open_profile() {
   // Only the holder of the lock writes the profile, so temporary files left now are a dead
   // process's.
   if (int stale = eng::remove_stale_temp_files(save_path))
-    std::fprintf(stderr, "tarvoline: removed %d unfinished save%s beside %s\n", stale,
-                 stale == 1 ? "" : "s", save_path.c_str());
+    eng::log_warn("profile", "removed %d unfinished save%s beside %s", stale, stale == 1 ? "" : "s",
+                  save_path.c_str());
 }
 
 bool Game::flag(const std::string& name) const {
@@ -257,11 +256,11 @@ void Game::load_save() {
   if (!text) {
     // A missing profile is a first start; anything else is worth a word.
     struct stat st {};
-    if (::lstat(save_path.c_str(), &st) == 0) {
-      std::fprintf(stderr, "tarvoline: cannot read the profile %s: %s\n", save_path.c_str(),
-                   why.c_str());
-      if (S_ISREG(st.st_mode)) keep_damaged("it cannot be read");
-    }
+    if (::lstat(save_path.c_str(), &st) != 0) return;
+    if (S_ISREG(st.st_mode))
+      keep_damaged("it cannot be read: " + why);
+    else
+      eng::log_warn("profile", "cannot read the profile %s: %s", save_path.c_str(), why.c_str());
     return;
   }
   eng::ConfigDamage damage;
@@ -286,14 +285,12 @@ void Game::load_save() {
 void Game::keep_damaged(const std::string& what) {
   // A copy that never writes the file cannot lose it.
   if (read_only || flag("autotest")) {
-    std::fprintf(stderr, "tarvoline: the profile %s is damaged (%s)\n", save_path.c_str(),
-                 what.c_str());
+    eng::log_warn("profile", "%s is damaged (%s)", save_path.c_str(), what.c_str());
     return;
   }
   std::string aside = eng::keep_copy_aside(save_path, "damaged", KEEP_DAMAGED);
-  std::fprintf(stderr, "tarvoline: the profile %s is damaged (%s); %s%s\n", save_path.c_str(),
-               what.c_str(), aside.empty() ? "no copy could be kept" : "it is kept as ",
-               aside.c_str());
+  eng::log_warn("profile", "%s is damaged (%s); %s%s", save_path.c_str(), what.c_str(),
+                aside.empty() ? "no copy could be kept" : "it is kept as ", aside.c_str());
 }
 
 void Game::read_profile(const ConfigFile& f, std::vector<std::string>* notes) {
@@ -389,8 +386,7 @@ void Game::report_save_failure(int err, const std::string& why) {
   std::string told = save_error + ":" + why;
   if (told == reported_error_) return;
   reported_error_ = told;
-  std::fprintf(stderr, "tarvoline: progress cannot be saved to %s: %s\n", save_path.c_str(),
-               why.c_str());
+  eng::log_error("profile", "progress cannot be saved to %s: %s", save_path.c_str(), why.c_str());
   save_failed.emit(save_error);
 }
 

@@ -148,7 +148,7 @@ class Hud : public eng::UiLayer {
   void refresh_menu_texts();
   void layout_credits(double window_w);
   void fill_pause_panel();
-  eng::Button* add_toggle(eng::Control* parent, double size, int which);
+  eng::Button* add_toggle(eng::Control* parent, double text_size, int which);
   std::string toggle_text(int which) const;
   void flip_toggle(int which);
   void refresh_music() const;

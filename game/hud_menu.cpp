@@ -179,8 +179,8 @@ void Hud::build_option_buttons() {
 }
 
 // An option button whose press flips its option and saves; the caller adds what follows.
-eng::Button* Hud::add_toggle(eng::Control* parent, double size, int which) {
-  auto* b = _button(parent, services_.sfx, toggle_text(which), size, SECONDARY, SECONDARY_H);
+eng::Button* Hud::add_toggle(eng::Control* parent, double text_size, int which) {
+  auto* b = _button(parent, services_.sfx, toggle_text(which), text_size, SECONDARY, SECONDARY_H);
   b->pressed.connect([this, which] { flip_toggle(which); }, this);
   return b;
 }

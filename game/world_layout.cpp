@@ -12,7 +12,7 @@ using nlohmann::json;
 
 // Keeps the parser's first error (with its position) instead of throwing.
 struct ErrorKeepingSax : nlohmann::detail::json_sax_dom_parser<json> {
-  explicit ErrorKeepingSax(json& root) : json_sax_dom_parser(root, false) {}
+  explicit ErrorKeepingSax(json& out) : json_sax_dom_parser(out, false) {}
   bool parse_error(std::size_t position, const std::string& /*token*/,
                    const nlohmann::detail::exception& ex) {
     if (message.empty()) {

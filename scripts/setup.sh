@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config git ca-certificates clang libclang-rt-14-dev
+  clang-format
   # libraries
   libglfw3-dev libepoxy-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
   libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev libcpp-httplib-dev

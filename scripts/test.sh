@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# Formatting is checked first (a second) and reported, but does not stop the tests.
+format_status=0
+bash scripts/format.sh --check || format_status=1
+
 cmake --preset release >/dev/null
 cmake --build --preset release
 cmake --preset asan >/dev/null
@@ -31,4 +35,5 @@ status=0
 ctest --preset release -j "$(nproc)" || status=1
 ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
+[ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status

@@ -28,6 +28,8 @@
 #include <link.h>
 #endif
 
+#include "engine/app/gl_debug.h"
+#include "engine/core/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
 
@@ -241,8 +243,8 @@ bool App::open(const AppConfig& requested) {
   catch_close_signals();
   AppConfig config = requested;
   if (config.width > MAX_WINDOW_SIDE || config.height > MAX_WINDOW_SIDE) {
-    std::fprintf(stderr, "window: %dx%d is larger than the game draws; using at most %d a side\n",
-                 config.width, config.height, MAX_WINDOW_SIDE);
+    log_warn("window", "%dx%d is larger than the game draws; using at most %d a side", config.width,
+             config.height, MAX_WINDOW_SIDE);
     config.width = std::clamp(config.width, 1, MAX_WINDOW_SIDE);
     config.height = std::clamp(config.height, 1, MAX_WINDOW_SIDE);
   }
@@ -252,7 +254,7 @@ bool App::open(const AppConfig& requested) {
   headless_ = true;
   if (config.headless) return true;
 
-  glfwSetErrorCallback([](int, const char* msg) { std::fprintf(stderr, "window: %s\n", msg); });
+  glfwSetErrorCallback([](int, const char* msg) { log_error("window", "%s", msg); });
   if (!glfwInit()) return false;
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -265,6 +267,7 @@ bool App::open(const AppConfig& requested) {
   // The scene is drawn with its own depth buffer; the window only takes finished colour.
   glfwWindowHint(GLFW_DEPTH_BITS, 0);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, gl_debug_wanted() ? GLFW_TRUE : GLFW_FALSE);
   GLFWwindow* w =
       glfwCreateWindow(config.width, config.height, config.title.c_str(), nullptr, nullptr);
   if (!w) {
@@ -273,6 +276,7 @@ bool App::open(const AppConfig& requested) {
   }
   glfwMakeContextCurrent(w);
   keep_gl_driver_loaded();
+  if (gl_debug_wanted()) enable_gl_debug_output();
   glfwSwapInterval(config.vsync ? 1 : 0);
   renderer_ = std::make_unique<Renderer>();
   renderer_->set_msaa(config.msaa);
@@ -378,8 +382,7 @@ void App::frame(double dt) {
   if (window_) glfwPollEvents();
   if (g_close_signal && !quit_) {
     // As the close button does (the game saves), then the loop ends with success.
-    std::fprintf(stderr, "app: %s: closing\n",
-                 g_close_signal == SIGINT ? "interrupted" : "asked to stop");
+    log_info("app", "%s: closing", g_close_signal == SIGINT ? "interrupted" : "asked to stop");
     g_close_signal = 0;
     tree_.notify(Notification::CLOSE_REQUEST);
     quit(0);
@@ -410,7 +413,7 @@ void App::frame(double dt) {
   }
   for (const auto& path : window_->captures)
     if (!renderer_->capture_png(path)) {
-      std::fprintf(stderr, "capture: cannot write %s\n", path.c_str());
+      log_error("capture", "cannot write %s", path.c_str());
       ++failed_captures_;
     }
   window_->captures.clear();

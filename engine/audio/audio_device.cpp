@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+#include "engine/core/log.h"
+
 namespace eng {
 namespace {
 
@@ -61,7 +63,7 @@ std::shared_ptr<AudioDevice> AudioDevice::open_default() {
   std::shared_ptr<AudioDevice> d(new AudioDevice(Kind::DEVICE));
   d->device_ = open_device_quietly();
   if (d->device_ && d->create_context(nullptr)) return d;
-  std::fprintf(stderr, "audio: no sound device, running silent\n");
+  log_warn("audio", "no sound device, running silent");
   return open_silent();
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 
 namespace eng {
@@ -52,7 +53,7 @@ void report_once(const std::string& path, const std::string& what) {
   static std::mutex mutex;
   static std::set<std::string> told;
   std::lock_guard<std::mutex> hold(mutex);
-  if (told.insert(path).second) std::fprintf(stderr, "sound: %s %s\n", path.c_str(), what.c_str());
+  if (told.insert(path).second) log_warn("sound", "%s %s", path.c_str(), what.c_str());
 }
 
 std::unique_ptr<Decoder> open_by_extension(const std::string& path, Sound::Format& format) {

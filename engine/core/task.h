@@ -97,7 +97,7 @@ class Task {
     WaitAwaiter await_transform(WaitTween w);
 
     struct ChildAwaiter;
-    ChildAwaiter await_transform(Task&& child);
+    ChildAwaiter await_transform(Task&& nested);
   };
 
   Task() = default;
@@ -137,8 +137,8 @@ struct Task::promise_type::ChildAwaiter {
   void await_resume() noexcept { parent->child = {}; }
 };
 
-inline Task::promise_type::ChildAwaiter Task::promise_type::await_transform(Task&& child) {
-  return {std::move(child), this};
+inline Task::promise_type::ChildAwaiter Task::promise_type::await_transform(Task&& nested) {
+  return {std::move(nested), this};
 }
 
 }  // namespace eng

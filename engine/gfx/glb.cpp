@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
@@ -265,8 +266,7 @@ CachedModel load_model(const std::string& path) {
   std::string why;
   auto data = read_file(full, MAX_DATA_FILE, &why);
   if (!data || data->size() > std::numeric_limits<unsigned>::max()) {
-    std::fprintf(stderr, "glb: cannot open %s: %s\n", path.c_str(),
-                 data ? "too large" : why.c_str());
+    log_error("glb", "cannot open %s: %s", path.c_str(), data ? "too large" : why.c_str());
     return out;
   }
   tinygltf::TinyGLTF loader;
@@ -277,8 +277,7 @@ CachedModel load_model(const std::string& path) {
                                    unsigned(data->size()), parent_dir(full))) {
     for (char& c : err)
       if (c == '\n') c = ' ';
-    std::fprintf(stderr, "glb: %s is not a valid binary glTF file (%s)\n", path.c_str(),
-                 err.c_str());
+    log_error("glb", "%s is not a valid binary glTF file (%s)", path.c_str(), err.c_str());
     return out;
   }
   Builder b(model);

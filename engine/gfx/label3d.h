@@ -12,8 +12,8 @@ namespace eng {
 
 class Label3D : public Node3D {
  public:
-  explicit Label3D(std::string name = {}, std::string text = {})
-      : Node3D(std::move(name)), text(std::move(text)) {}
+  explicit Label3D(std::string node_name = {}, std::string label_text = {})
+      : Node3D(std::move(node_name)), text(std::move(label_text)) {}
 
   std::string text;  // UTF-8
   // A TrueType file relative to the project folder; loaded once per process and shared.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 
 namespace eng {
@@ -29,13 +30,13 @@ std::shared_ptr<StandardMaterial> StandardMaterial::fade(Color c) {
 
 ShaderMaterial::ShaderMaterial(std::string path) : path_(std::move(path)) {}
 
-void ShaderMaterial::set_param(const std::string& name, std::vector<Vec4> v) {
+void ShaderMaterial::set_param(const std::string& key, std::vector<Vec4> v) {
   if (v.size() > size_t(MAX_ARRAY)) v.resize(MAX_ARRAY);
-  params_[name] = std::move(v);
+  params_[key] = std::move(v);
 }
 
-const ShaderValue* ShaderMaterial::param(const std::string& name) const {
-  auto it = params_.find(name);
+const ShaderValue* ShaderMaterial::param(const std::string& key) const {
+  auto it = params_.find(key);
   return it == params_.end() ? nullptr : &it->second;
 }
 
@@ -48,7 +49,7 @@ const std::string& ShaderMaterial::source() const {
     if (auto text = read_file(project_path(file), MAX_SHADER_BYTES, &why))
       *source_ = std::move(*text);
     else
-      std::fprintf(stderr, "shader: cannot read %s: %s\n", file.c_str(), why.c_str());
+      log_error("shader", "cannot read %s: %s", file.c_str(), why.c_str());
   }
   return *source_;
 }

@@ -86,15 +86,15 @@ class ShaderMaterial : public Material {
   explicit ShaderMaterial(std::string path);
   const std::string& path() const { return path_; }
 
-  void set_param(const std::string& name, double v) { params_[name] = v; }
-  void set_param(const std::string& name, int v) { params_[name] = v; }
-  void set_param(const std::string& name, Color v) { params_[name] = v; }
-  void set_param(const std::string& name, Vec4 v) { params_[name] = v; }
+  void set_param(const std::string& key, double v) { params_[key] = v; }
+  void set_param(const std::string& key, int v) { params_[key] = v; }
+  void set_param(const std::string& key, Color v) { params_[key] = v; }
+  void set_param(const std::string& key, Vec4 v) { params_[key] = v; }
   // Only the first MAX_ARRAY entries are kept.
-  void set_param(const std::string& name, std::vector<Vec4> v);
+  void set_param(const std::string& key, std::vector<Vec4> v);
   // Unset parameters keep the defaults written in the shader.
-  void clear_param(const std::string& name) { params_.erase(name); }
-  const ShaderValue* param(const std::string& name) const;
+  void clear_param(const std::string& key) { params_.erase(key); }
+  const ShaderValue* param(const std::string& key) const;
   const std::map<std::string, ShaderValue>& params() const { return params_; }
   std::shared_ptr<Material> copy() const override {
     return std::make_shared<ShaderMaterial>(*this);

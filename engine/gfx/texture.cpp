@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/io/files.h"
 
@@ -32,7 +33,7 @@ std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
   auto data = read_file(project_path(path), MAX_DATA_FILE, &why);
   auto tex =
       data ? from_encoded(reinterpret_cast<const uint8_t*>(data->data()), data->size()) : nullptr;
-  if (!tex) std::fprintf(stderr, "texture: cannot read %s: %s\n", path.c_str(), why.c_str());
+  if (!tex) log_error("texture", "cannot read %s: %s", path.c_str(), why.c_str());
   return tex;
 }
 

@@ -217,7 +217,10 @@ bool write_file_atomic(const std::string& path, std::string_view data, FileAcces
 
 int remove_stale_temp_files(const std::string& path) {
   std::string dir = parent_dir(path);
-  std::string prefix = "." + temp_stem(path) + ".tmp";
+  // Built by appending: GCC 12 misreads `"." + std::string` as an overlapping copy.
+  std::string prefix = ".";
+  prefix += temp_stem(path);
+  prefix += ".tmp";
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
   std::vector<std::string> stale;

@@ -60,14 +60,14 @@ Rect2 Button::text_box() const {
 }
 
 double Button::widest_word() const {
-  const Font* font = effective_font().get();
+  const Font* face = effective_font().get();
   double widest = 0;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find_first_of(" \n", start);
     if (end == std::string::npos) end = text.size();
     widest = std::max(
-        widest, text_width(font, std::string_view(text).substr(start, end - start), text_size()));
+        widest, text_width(face, std::string_view(text).substr(start, end - start), text_size()));
     start = end + 1;
   }
   return widest;

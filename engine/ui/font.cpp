@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/ui/font_check.h"
 #include "engine/ui/utf8.h"
@@ -49,7 +50,7 @@ std::shared_ptr<Font> Font::load(const std::string& path) {
   std::string why = "not a font it can read";
   auto data = read_file(path, MAX_FONT_BYTES, &why);
   auto font = data ? from_bytes(std::vector<uint8_t>(data->begin(), data->end()), &why) : nullptr;
-  if (!font) std::fprintf(stderr, "font: cannot load %s: %s\n", path.c_str(), why.c_str());
+  if (!font) log_error("font", "cannot load %s: %s", path.c_str(), why.c_str());
   return font;
 }
 

@@ -126,15 +126,15 @@ Vec2 TextField::content_min_size() const {
 void TextField::draw(Painter& p) {
   const StyleBox& s = current_style();
   p.draw_style_box(s, {{}, size});
-  auto font = effective_font();
+  auto face = effective_font();
   double ts = text_size();
   Rect2 inner{
       s.margin_origin(),
       {std::max(0.0, size.x - s.margin_size().x), std::max(0.0, size.y - s.margin_size().y)}};
-  FontMetrics m = text_metrics(font.get(), ts);
-  double text_w = text_width(font.get(), text_, ts);
+  FontMetrics m = text_metrics(face.get(), ts);
+  double text_w = text_width(face.get(), text_, ts);
   double caret_x =
-      text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
+      text_width(face.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
   // Longer than the field: scrolled just enough to keep the caret in view.
   double x0 = text_w > inner.size.x ? std::min(0.0, inner.size.x - caret_width - caret_x)
                                     : text_start_x(inner.size.x, text_w);
@@ -142,7 +142,7 @@ void TextField::draw(Painter& p) {
                     (m.line_height - m.ascent - m.descent) / 2 + m.ascent;
   p.push_clip(
       Rect2{p.transform().apply(inner.position), inner.size * p.transform().scale_factor()});
-  p.draw_text(font, {inner.position.x + x0, baseline}, text_, ts, text_style.color,
+  p.draw_text(face, {inner.position.x + x0, baseline}, text_, ts, text_style.color,
               text_style.outline, text_style.outline_color);
   p.pop_clip();
   if (has_focus()) {
@@ -160,13 +160,13 @@ bool TextField::pointer_input(const InputEvent& e, Vec2 local) {
   if (!e.is_left_press()) return e.type == InputType::POINTER_BUTTON;
   grab_focus();
   // Put the caret at the character boundary nearest to the click.
-  auto font = effective_font();
+  auto face = effective_font();
   const StyleBox& s = current_style();
   double inner_w = std::max(0.0, size.x - s.margin_size().x);
   double ts = text_size();
-  double text_w = text_width(font.get(), text_, ts);
+  double text_w = text_width(face.get(), text_, ts);
   double caret_x =
-      text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
+      text_width(face.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, caret_)), ts);
   double x0 = text_w > inner_w ? std::min(0.0, inner_w - caret_width - caret_x)
                                : text_start_x(inner_w, text_w);
   double x = local.x - s.margin_left - x0;
@@ -175,7 +175,7 @@ bool TextField::pointer_input(const InputEvent& e, Vec2 local) {
   size_t n = utf8::length(text_);
   for (size_t k = 0; k <= n; ++k) {
     double d = std::abs(
-        text_width(font.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, k)), ts) -
+        text_width(face.get(), std::string_view(text_).substr(0, utf8::offset_of(text_, k)), ts) -
         x);
     if (d < best_d) best_d = d, best = k;
   }

@@ -30,6 +30,7 @@ class UiLayer : public Control, public FrameLayer {
   void set_viewport(const Viewport& vp) override;
   bool input(const InputEvent& e) override;
   void draw(const Viewport& vp) override;
+  using Control::draw;  // a layer draws itself as a frame layer, not as a control
 
   // Places every control (also without GL); input and drawing do it first themselves.
   void layout();

@@ -136,7 +136,7 @@ TEST(CheeseBites, WithNinetySixBitesTheNearestIsReused) {
   EXPECT_EQ(tie, c.bites[3].id);
 
   // Hollows too far off for their distances to compare (they overflow to infinity): the first.
-  for (Bite& b : c.bites) b.pos = {1e200, 1e200, 1e200};
+  for (Bite& far : c.bites) far.pos = {1e200, 1e200, 1e200};
   EXPECT_EQ(c.new_bite({0, 0.3, 0.4}, 0.19), c.bites[0].id);
 }
 

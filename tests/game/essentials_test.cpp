@@ -23,10 +23,11 @@ class Essentials : public ::testing::Test {
     for (const std::string& f : game::essential_files()) {
       std::string to = dir_.file(f);
       ASSERT_TRUE(eng::make_dirs(eng::parent_dir(to)));
-      if (f != file)
+      if (f != file) {
         std::filesystem::create_symlink(real_ + "/" + f, to);
-      else if (replacement)
+      } else if (replacement) {
         ASSERT_TRUE(eng::write_file_atomic(to, replacement));
+      }
     }
     eng::set_project_dir(dir_.path());
     eng::clear_glb_cache();

@@ -210,10 +210,15 @@ TEST_F(Profile, ADamagedFileKeepsEveryKeyThatParses) {
     t.replace(t.find(from), from.size(), to);
     return t;
   };
-  std::string deep = "snapshot = " + std::string(70, '[') + std::string(70, ']');
+  std::string deep = "snapshot = ";
+  deep.append(70, '[').append(70, ']');
   std::string many_pending = "pending = [";
-  for (int i = 1; i <= 15; ++i)
-    many_pending += (i > 1 ? "," : "") + std::string("{\"score\":") + std::to_string(i) + "}";
+  for (int i = 1; i <= 15; ++i) {
+    if (i > 1) many_pending += ",";
+    many_pending += "{\"score\":";
+    many_pending += std::to_string(i);
+    many_pending += "}";
+  }
   many_pending += "]";
   Json last_ten = Json::array();
   for (int i = 6; i <= 15; ++i) last_ten.push_back({{"score", i}});
@@ -275,8 +280,9 @@ TEST_F(Profile, ADamagedFileKeepsEveryKeyThatParses) {
     EXPECT_EQ(profile_of(*g), want) << c.what;
     std::vector<std::string> aside = damaged_copies();
     ASSERT_EQ(aside.size(), c.kept_aside ? 1u : 0u) << c.what;
-    if (c.kept_aside)
+    if (c.kept_aside) {
       EXPECT_EQ(eng::read_file(eng::parent_dir(path()) + "/" + aside[0]), c.text) << c.what;
+    }
     // The next save writes all that was read, and reads back the same.
     ASSERT_TRUE(g->save()) << c.what;
     EXPECT_EQ(profile_of(*peek()), want) << c.what;
