@@ -272,7 +272,7 @@ std::string keep_copy_aside(const std::string& path, const std::string& tag, int
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
   std::string name = prefix + stamp;
   for (int n = 2; n < 100 && !copies.empty() && name <= copies.back(); ++n) {
-    char seq[8];
+    char seq[16];
     std::snprintf(seq, sizeof seq, "-%02d", n);
     name = prefix + stamp + seq;
   }

@@ -364,7 +364,7 @@ TEST_F(HudTest, TheMenuAndAToastSayWhenProgressIsNotSaved) {
   EXPECT_FALSE(profile.save());  // the same reason again: no second toast
   // The texts of the labels under each toast.
   std::function<void(const eng::Node*, std::string&)> texts = [&](const eng::Node* n,
-                                                                   std::string& out) {
+                                                                  std::string& out) {
     if (auto* l = dynamic_cast<const eng::Label*>(n)) out += l->text;
     for (size_t i = 0; i < n->child_count(); ++i) texts(n->child(i), out);
   };
