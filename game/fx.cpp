@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/tween.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
@@ -31,6 +32,19 @@ void remove_after(const std::shared_ptr<eng::Tween>& tw, Node3D* node, double se
   tw->tween_interval(seconds);
   tw->set_parallel(false);
   tw->tween_callback([node] { node->queue_free(); });
+}
+
+constexpr double TEXT_GAP = 0.04;  // between stacked floating texts, world units
+
+// Half the width and height a floating text takes at full size, in world units: digits and
+// capitals of the game's font are about 0.62 of the font size wide and 0.75 of it tall, and the
+// outline adds its width all round.
+eng::Vec2 text_half_size(const std::string& text, int size, int outline, double pixel_size) {
+  size_t glyphs = 0;
+  for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+  double w = double(glyphs) * 0.62 * size + 2.0 * outline;
+  double h = 0.75 * size + outline;
+  return {0.5 * w * pixel_size, 0.5 * h * pixel_size};
 }
 
 void fade_out(const std::shared_ptr<eng::Tween>& tw,
@@ -284,8 +298,11 @@ Node3D* Fx::float_text(Vec3 pos, const std::string& text, Color color, int size,
   label->render_priority = 10;
   label->outline_render_priority = 9;
   label->pixel_size = 0.006;
-  label->set_position(pos + Vec3{0, 0.4, 0});
+  eng::Vec2 half = text_half_size(text, size, label->outline_size, label->pixel_size);
+  label->set_position(clear_text_spot(pos + Vec3{0, 0.4, 0}, half));
   label->set_uniform_scale(0.4);
+  std::erase_if(texts_, [](const FloatingText& t) { return !t.label; });
+  texts_.push_back({label, half});
 
   auto tw = animate(label);
   scale_to(tw, label, uniform(1), 0.14, eng::Trans::BACK, eng::Ease::OUT);
@@ -305,6 +322,32 @@ Node3D* Fx::float_text(Vec3 pos, const std::string& text, Color color, int size,
       .set_delay(0.6 * duration);
   remove_after(tw, label, duration);
   return label;
+}
+
+Vec3 Fx::clear_text_spot(Vec3 at, eng::Vec2 half) const {
+  // Overlap is judged as the player sees it: across the screen and up it. Texts face the
+  // camera, so a text lifted along the camera's up by the heights of both clears the other.
+  Vec3 right{1, 0, 0}, up{0, 1, 0};
+  if (world && world->camera) {
+    const eng::Basis& b = world->camera->world_transform().basis;
+    right = b.x.normalized();
+    up = b.y.normalized();
+  }
+  // Each lift clears one text; a new text can only need as many lifts as there are texts.
+  for (size_t round = 0; round <= texts_.size(); ++round) {
+    bool moved = false;
+    for (const FloatingText& t : texts_) {
+      if (!t.label || t.label->is_queued_for_removal()) continue;
+      Vec3 d = at - t.label->position();
+      double across = std::abs(d.dot(right)), above = d.dot(up);
+      double reach_x = half.x + t.half.x, reach_y = half.y + t.half.y;
+      if (across >= reach_x || std::abs(above) >= reach_y) continue;
+      at += up * (reach_y + TEXT_GAP - above);
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  return at;
 }
 
 void Fx::clear_all() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/node.h"
 #include "engine/core/node3d.h"
 #include "engine/core/rng.h"
 #include "engine/math/color.h"
@@ -49,6 +50,9 @@ class Fx : public eng::Node3D {
   eng::Node3D* impact_flash(eng::Vec3 pos, double r, double power = 1.0);
   // Adds up to n crumbs (never more than MAX_CRUMBS alive); returns how many were added.
   int crumb_burst(eng::Vec3 pos, int n, eng::Color color = {1.0, 0.85, 0.45}, double power = 1.0);
+  // A text that pops up and floats away. One that would cover a text still floating (the
+  // points of the mice squashed by one slam, their combo word) starts just above it instead,
+  // so every text of a slam stays readable.
   eng::Node3D* float_text(eng::Vec3 pos, const std::string& text, eng::Color color = {1, 1, 1, 1},
                           int size = 64, double duration = 0.9);
   // Removes every crumb; other effects run to their end.
@@ -68,6 +72,15 @@ class Fx : public eng::Node3D {
   std::shared_ptr<eng::StandardMaterial> crumb_material(eng::Color c);
   eng::MeshInstance* add_puff_sphere(eng::Node3D* parent,
                                      const std::shared_ptr<eng::StandardMaterial>& m);
+  // Where a new floating text of this half size starts so that it covers no live one.
+  eng::Vec3 clear_text_spot(eng::Vec3 at, eng::Vec2 half) const;
+
+  // A live floating text and its half width and height at full size, in world units.
+  struct FloatingText {
+    eng::Handle<eng::Label3D> label;
+    eng::Vec2 half;
+  };
+  std::vector<FloatingText> texts_;
 
   std::shared_ptr<eng::Mesh> star_mesh_, puff_mesh_, crumb_mesh_, ring_mesh_, flash_mesh_,
       halo_mesh_;

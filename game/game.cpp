@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
+#include "game/command_line.h"
 #include "game/hud_dialog.h"
 #include "game/text.h"
 
@@ -112,8 +113,8 @@ bool is_achievement(std::string_view id) {
 }
 
 bool is_boolean_option(std::string_view name) {
-  for (const char* b : BOOLEAN_OPTIONS)
-    if (name == b) return true;
+  for (const OptionHelp& o : command_line_options())
+    if (name == o.name) return o.value[0] == '\0';
   return false;
 }
 

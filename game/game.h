@@ -146,9 +146,8 @@ class Game {
   std::string save_refused_;    // why every save is refused (a broken link); "" normally
 };
 
-// The options that are switches: on when given alone or with 1/true/yes/on (any case).
-inline constexpr const char* BOOLEAN_OPTIONS[] = {"offline", "net",  "autotest",   "tour",    "dbg",
-                                                  "dbg2",    "dbg3", "shots-only", "portrait"};
+// True for the options that are switches: those command_line_options() lists without a value. A
+// switch is on when given alone or with 1/true/yes/on (any case).
 bool is_boolean_option(std::string_view name);
 
 // Option parsing: "--name=value" or "name=value" or "--name"; one leading "--" is dropped,

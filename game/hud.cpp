@@ -22,6 +22,7 @@ Hud::Hud(const Services& services, std::string asset_root)
   // Stacking, bottom to top: later children draw over earlier ones.
   build_top();
   build_banner();
+  build_hint();
   build_menu();
   build_cards_screen();
   build_over_screen();
@@ -85,6 +86,16 @@ void Hud::discard_children(eng::Control* c) {
 void Hud::set_viewport(const eng::Viewport& vp) {
   eng::UiLayer::set_viewport(vp);
   if (size != laid_out_for_) _layout();
+}
+
+bool Hud::input(const eng::InputEvent& e) {
+  if (eng::UiLayer::input(e)) return true;  // a focused name field keeps its Backspace
+  if (!e.is_key_press(eng::Key::ESCAPE) && !e.is_key_press(eng::Key::BACKSPACE)) return false;
+  if (popup->visible) {
+    close_popup();
+    return true;
+  }
+  return pages->go_back();
 }
 
 void Hud::show_menu(bool v) {
@@ -159,6 +170,7 @@ void Hud::update(double dt) {
   else
     hp_shown = std::max(hp_frac, hp_shown - step);
   _hp_flash = std::max(0.0, _hp_flash - FLASH_FADE * dt);
+  update_hint(dt);
   // The title turns about its centre, whatever size the language and window give it.
   title_lbl->pivot = title_lbl->size * 0.5;
 }

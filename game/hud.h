@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/node.h"
+#include "engine/core/node3d.h"
 #include "engine/core/signal.h"
 #include "engine/core/tween.h"
 #include "engine/io/json.h"
@@ -21,6 +23,10 @@
 #include "engine/ui/ui_layer.h"
 #include "game/services.h"
 #include "game/upgrade.h"
+
+namespace eng {
+class Camera;
+}
 
 namespace game {
 
@@ -70,10 +76,18 @@ class Hud : public eng::UiLayer {
   void show_leaders();
   void show_achievements();
   void close_page();
+  // The mice and the camera the first-run hint follows. The hint shows in play during a
+  // player's first run (no game over and no kill in the profile yet), over the first mouse that
+  // has landed on the table, until the first mouse is squashed; never again after that.
+  void watch_mice(eng::Node3D* mice, eng::Camera* camera);
 
   void update(double dt) override;
   void ready() override;
   void set_viewport(const eng::Viewport& vp) override;
+  // Escape and Backspace close the popup, else the open page (what its cancel or back button
+  // does); every other input, and those keys when nothing is open, goes on as usual (Escape
+  // then reaches the game, which pauses).
+  bool input(const eng::InputEvent& e) override;
 
   // Reachable from the game flow and the tour.
   eng::Control* top = nullptr;
@@ -122,6 +136,11 @@ class Hud : public eng::UiLayer {
   eng::VBox* over_box = nullptr;
   eng::Label* over_rank_lbl = nullptr;  // none before the first game-over panel
 
+  // The first-run hint (hidden whenever it has nothing to say) and the window point its
+  // pointer's tip stands on.
+  eng::Control* first_hint = nullptr;
+  eng::Vec2 first_hint_point;
+
   // Pages, popup and toasts.
   std::unique_ptr<HudPages> pages;
   eng::Control* popup = nullptr;
@@ -145,6 +164,9 @@ class Hud : public eng::UiLayer {
   void build_option_buttons();
   void build_cards_screen();
   void build_over_screen();
+  void build_hint();
+  void update_hint(double dt);
+  bool hint_wanted() const;
   void refresh_menu_texts();
   void layout_credits(double window_w);
   void fill_pause_panel();
@@ -168,6 +190,10 @@ class Hud : public eng::UiLayer {
   std::shared_ptr<eng::Tween> score_tween_;
   uint64_t banner_gen_ = 0;  // the newest banner's animation is the one applied
   eng::Vec2 laid_out_for_;
+  eng::Handle<eng::Node3D> hint_mice_, hint_camera_;
+  eng::Handle<eng::Node3D> hint_mouse_;  // the mouse the hint points at
+  bool hint_done_ = false;               // a mouse was squashed: never again
+  double hint_t_ = 0;                    // how long the hint has shown
 };
 
 }  // namespace game

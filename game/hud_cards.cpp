@@ -1,6 +1,7 @@
 // The upgrade cards between waves.
 #include <algorithm>
 
+#include "engine/ui/ui_layer.h"
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/hud_style.h"
@@ -10,10 +11,18 @@ namespace game {
 
 namespace {
 
-// A card: a button whose words are in a list of labels inside it, so it grows with them.
+// A card: a button whose words are in a list of labels inside it, so it grows with them. It
+// takes no press before `ready_at` on its layer's clock (a press then is swallowed whole, so
+// its release picks nothing either).
 class Card : public eng::Button {
  public:
   eng::VBox* words = nullptr;
+  double ready_at = 0;
+  bool pointer_input(const eng::InputEvent& e, eng::Vec2 local) override {
+    const eng::UiLayer* l = layer();
+    if (e.is_left_press() && l && l->time() < ready_at) return true;
+    return eng::Button::pointer_input(e, local);
+  }
   eng::Vec2 content_min_size() const override {
     eng::Vec2 m = eng::Button::content_min_size();
     if (!words) return m;
@@ -51,6 +60,7 @@ void Hud::show_cards(const std::vector<UpgradeOption>& opts) {
     card->style_hover =
         _style(CARD_FACE_H, accent.lightened(CARD_EDGE_LIGHTEN_H), CARD_RADIUS, CARD_BORDER_H);
     card->min_size = column ? CARD_MIN_COLUMN : CARD_MIN_ROW;
+    card->ready_at = time() + CARD_PRESS_LOCK;
 
     card->words = card->add<eng::VBox>(CARD_LIST_SPACING);
     card->words->set_anchors({0, 0, 1, 1}, {CARD_INSET_X, CARD_INSET_Y},

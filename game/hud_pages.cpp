@@ -177,12 +177,7 @@ eng::VBox* HudPages::_page(const std::string& title) {
       _button(header, services_.sfx, services_.game->t("back"), BACK_TEXT, SECONDARY, SECONDARY_H);
   back->min_size = BACK_MIN;
   back->fit_v = eng::Fit::CENTER;
-  back->pressed.connect(
-      [this] {
-        play_cue(services_.sfx, BACK_CUE);
-        close_page();
-      },
-      back);
+  back->pressed.connect([this] { go_back(); }, back);
   eng::Label* t = text_label(header, title, PAGE_TITLE);
   t->expand_h = true;
   t->style.overflow = eng::TextOverflow::WRAP;
@@ -205,6 +200,13 @@ void HudPages::close_page() {
   hide_page();
   if (hooks_.set_menu_visible) hooks_.set_menu_visible(true);
   if (hooks_.refresh_texts) hooks_.refresh_texts();
+}
+
+bool HudPages::go_back() {
+  if (!page_open()) return false;
+  play_cue(services_.sfx, BACK_CUE);
+  close_page();
+  return true;
 }
 
 void HudPages::hide_page() {

@@ -50,6 +50,8 @@ class HudPages {
   // Closes the open page and leaves the menu as it is (for a run that begins).
   void hide_page();
   bool page_open() const;
+  // What the page's back button does (its sound, then close_page); false when no page is open.
+  bool go_back();
 
   // Places the toast list for the window size; pages keep the size they were opened at.
   void layout(eng::Vec2 window);

@@ -152,6 +152,9 @@ inline constexpr double CARD_HEAD_SIZE = 30, CARD_HEAD_OUTLINE = 9;
 inline constexpr double CARD_DESC_SIZE = 22;
 inline constexpr eng::Color CARD_DESC_COL{0.32, 0.16, 0.04};
 inline constexpr double CARD_POP_SCALE = 0.5, CARD_POP_TIME = 0.25;
+// Presses on the cards are ignored this long after they appear: a click meant for the wave's
+// last mouse must not pick a card the player has not seen yet.
+inline constexpr double CARD_PRESS_LOCK = 0.35;
 inline constexpr eng::Color CARD_COL_DEFAULT{0.9, 0.5, 0.1};
 struct CardAccent {
   const char* id;
@@ -207,6 +210,14 @@ inline constexpr double QUESTION_SIZE = 22, QUESTION_OUTLINE = 6, QUESTION_MIN_W
 inline constexpr eng::Color WARN_COL{0.95, 0.45, 0.3}, WARN_COL_H{1, 0.55, 0.4};
 inline constexpr double YES_SIZE = 24;
 inline constexpr eng::Vec2 YES_MIN{200, 60};
+
+// The first-run hint over the first mouse on the table: a small panel with a pointer under it.
+inline constexpr double FIRST_HINT_SIZE = 28, FIRST_HINT_OUTLINE = 8;
+inline constexpr eng::Vec2 HINT_ARROW{30, 16};  // the pointer's width and height
+inline constexpr double HINT_ABOVE = 0.55;      // the tip's height over the mouse, × its size
+inline constexpr double HINT_MARGIN = 12;       // kept from the window's edges and the top bar
+inline constexpr double HINT_PULSE = 1.08, HINT_PULSE_TIME = 0.45;  // scale and half period
+inline constexpr double HINT_FADE_IN = 0.25;
 
 // Button sounds.
 inline constexpr double CONFIRM_DB = -4, CLICK_DB = -6, TOGGLE_DB = -6, BACK_DB = -4;

@@ -84,6 +84,7 @@ void Main::add_children() {
   slipper->sfx = services.sfx;
   slipper->impact.connect([this](eng::Vec3 p, std::string on) { _on_impact(p, on); }, this);
   hud = add<Hud>(services);
+  hud->watch_mice(mice_node, world->camera);
 }
 
 void Main::connect_events() {

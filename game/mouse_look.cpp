@@ -22,6 +22,7 @@ constexpr std::array<std::string_view, 5> SHADOWLESS_PARTS{"leg_fl", "leg_fr", "
 // tested only against the kitchen, never against a mouse (its own head, its neighbour), and
 // the mouse drawn next covers it wherever the mouse is in view.
 constexpr int AFTER_SILHOUETTES = (1 << 20) + 1;
+constexpr double SILHOUETTE_NUDGE = 0.25;
 
 bool is_part_name(const std::string& n) {
   for (std::string_view p : PART_NAMES)
@@ -92,10 +93,12 @@ const std::shared_ptr<eng::ShaderMaterial>& mouse_silhouette_material() {
   static const std::shared_ptr<eng::ShaderMaterial> sil = [] {
     auto m = std::make_shared<eng::ShaderMaterial>("shaders/silhouette");
     m->name = "mouse_silhouette";
-    // Opaque, drawn only where the kitchen hides the mouse; the shader screens it itself, so
-    // overlapping parts never pile up as blended layers would.
+    // Blended over what hides the mouse, drawn only there; tested a quarter unit nearer the
+    // camera, so the mouse's own gear and the stars over it do not count as hiding it.
+    m->blend = eng::BlendMode::ALPHA;
     m->only_where_hidden = true;
     m->depth_write = false;
+    m->depth_nudge = SILHOUETTE_NUDGE;
     return m;
   }();
   return sil;

@@ -9,6 +9,7 @@
 #include "engine/app/app.h"
 #include "engine/gfx/material.h"
 #include "game/ads.h"
+#include "game/command_line.h"
 #include "game/essentials.h"
 #include "game/game.h"
 #include "game/hud.h"
@@ -29,6 +30,7 @@ eng::AppConfig window_config(const game::Game& game) {
   eng::AppConfig cfg;
   cfg.title = "TARVOLINE";
   if (game.flag("portrait")) std::swap(cfg.width, cfg.height);
+  cfg.fullscreen = game.flag("fullscreen");
   std::string size = game.arg_text("size");
   if (!size.empty() && !eng::parse_size(size, cfg.width, cfg.height))
     std::fprintf(stderr, "tarvoline: ignoring --size=%s (expected WxH)\n", size.c_str());
@@ -38,6 +40,18 @@ eng::AppConfig window_config(const game::Game& game) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // Answered before anything else: no window, no profile, no sound.
+  std::string early = game::early_request(game::parse_args(args));
+  if (early == "help") {
+    std::fputs(game::help_text().c_str(), stdout);
+    return 0;
+  }
+  if (early == "version") {
+    std::printf("tarvoline %s\n", game::Game().version().c_str());
+    return 0;
+  }
+
   std::string root = project_folder();
   if (chdir(root.c_str()) != 0) {
     std::fprintf(stderr, "tarvoline: cannot enter the project folder %s\n", root.c_str());
@@ -52,7 +66,7 @@ int main(int argc, char** argv) {
 
   game::Game game;
   game::GameStart start;
-  start.args.assign(argv + 1, argv + argc);
+  start.args = args;
   game.start(start);
 
   eng::App app;

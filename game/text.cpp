@@ -42,6 +42,7 @@ const std::array<TextRow, TEXT_COUNT> TEXT = {{
     {"mega", "MEGA SQUASH!", "МЕГАШЛЕПОК!"},
     {"helmet_off", "Clang!", "Дзынь!"},
     {"snap", "Snap!", "Щёлк!"},
+    {"first_hint", "Tap the mice!", "Шлёпай мышей!"},
     {"up_big", "Big slipper", "Большой тапок"},
     {"up_big_d", "The slipper hits a 20% wider area", "Тапок бьёт на 20% шире"},
     {"up_quick", "Quick hand", "Быстрая рука"},

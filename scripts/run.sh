@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+# Only the game and the data it reads (models, sounds, music): the tests are for scripts/test.sh.
+cmake --build --preset release --target tarvoline models audio_assets music_assets
 exec ./build/release/tarvoline "$@"

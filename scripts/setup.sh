@@ -6,12 +6,12 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   # build
-  build-essential cmake ninja-build pkg-config git ca-certificates clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ca-certificates clang libclang-rt-14-dev openssl
   clang-format
   # libraries
   libglfw3-dev libepoxy-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
   libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libicu-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   # running under a virtual display, audio without a card, looking at output
   xvfb xauth libgl1-mesa-dri x11-utils xdotool sox
   # fetching the font

@@ -136,6 +136,12 @@ void set_camera_viewports(Node* n, Vec2 size) {
 struct App::Window {
   GLFWwindow* handle = nullptr;
   std::vector<std::string> captures;
+  // Where the window stood before it went full screen.
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullscreen = false;
+  PointerShape pointer = PointerShape::ARROW;
+  GLFWcursor* hand = nullptr;
+  GLFWcursor* text = nullptr;
 };
 
 // GLFW calls back into the app through these.
@@ -159,7 +165,12 @@ struct AppCallbacks {
     e.key = map_key(k);
     e.pressed = action != GLFW_RELEASE;
     e.echo = action == GLFW_REPEAT;
-    if (e.key != Key::UNKNOWN) app(w)->inject(e);
+    App* a = app(w);
+    if (e.key == Key::F11 && a->config_.f11_fullscreen) {
+      if (e.pressed && !e.echo) a->set_fullscreen(!a->fullscreen());
+      return;
+    }
+    if (e.key != Key::UNKNOWN) a->inject(e);
   }
   static void character(GLFWwindow* w, unsigned int cp) { app(w)->inject(InputEvent::text(cp)); }
   static void scroll(GLFWwindow* w, double dx, double dy) {
@@ -211,6 +222,8 @@ App::App() = default;
 App::~App() {
   renderer_.reset();
   if (window_ && window_->handle) {
+    if (window_->hand) glfwDestroyCursor(window_->hand);
+    if (window_->text) glfwDestroyCursor(window_->text);
     glfwDestroyWindow(window_->handle);
     glfwTerminate();
   }
@@ -301,12 +314,48 @@ bool App::open(const AppConfig& requested) {
   glfwSetWindowCloseCallback(w, AppCallbacks::close);
   glfwSetWindowSizeCallback(w, AppCallbacks::resize);
   glfwSetFramebufferSizeCallback(w, AppCallbacks::resize);
+  window_->hand = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+  window_->text = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+  if (config.fullscreen) set_fullscreen(true);
   hold_window_in_bound();
   int ww = 0, wh = 0, fw = 0, fh = 0;
   glfwGetWindowSize(w, &ww, &wh);
   glfwGetFramebufferSize(w, &fw, &fh);
   update_viewport(ww, wh, fw, fh);
   return true;
+}
+
+bool App::fullscreen() const {
+  return window_ && window_->fullscreen;
+}
+
+void App::set_fullscreen(bool on) {
+  if (!window_ || window_->fullscreen == on) return;
+  GLFWwindow* w = window_->handle;
+  if (on) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (!mode) return;
+    glfwGetWindowPos(w, &window_->x, &window_->y);
+    glfwGetWindowSize(w, &window_->width, &window_->height);
+    glfwSetWindowMonitor(w, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+  } else {
+    glfwSetWindowMonitor(w, nullptr, window_->x, window_->y, window_->width, window_->height, 0);
+  }
+  window_->fullscreen = on;
+  glfwSwapInterval(config_.vsync ? 1 : 0);  // some platforms drop it with the monitor change
+}
+
+void App::update_pointer_shape() {
+  PointerShape shape = PointerShape::ARROW;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && shape == PointerShape::ARROW; ++it)
+    shape = (*it)->pointer_shape();
+  if (shape == window_->pointer) return;
+  window_->pointer = shape;
+  GLFWcursor* c = shape == PointerShape::HAND   ? window_->hand
+                  : shape == PointerShape::TEXT ? window_->text
+                                                : nullptr;
+  glfwSetCursor(window_->handle, c);
 }
 
 // Tells the window manager the largest size, and brings a window that is past it back.
@@ -399,6 +448,7 @@ void App::frame(double dt) {
   sync_cameras();
   tree_.step(dt);
   if (!window_) return;
+  update_pointer_shape();
   if (config_.draw_only_captures && window_->captures.empty()) {
     if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
     return;

@@ -1,7 +1,8 @@
 #pragma once
 // The application: a GLFW window with an OpenGL context, the main loop that steps the scene tree
 // and draws it, input delivery (frame layers first, then the tree's unhandled input), the
-// operating-system notifications, the measured frame rate and frame capture. Headless, there is no
+// operating-system notifications, full screen (F11), the pointer's shape as the top layer asks,
+// the measured frame rate and frame capture. Headless, there is no
 // window and no GL: the same tree runs and nothing is drawn.
 #include <memory>
 #include <string>
@@ -25,7 +26,9 @@ struct AppConfig {
   // Draws only the frames that are captured (scripted shots under software GL): the tree
   // still steps every frame, nothing else is drawn or presented.
   bool draw_only_captures = false;
-  int msaa = 1;  // 1: edges are smoothed in the final pass instead
+  int msaa = 1;                // 1: edges are smoothed in the final pass instead
+  bool fullscreen = false;     // start on the whole primary monitor
+  bool f11_fullscreen = true;  // F11 toggles full screen (the key then reaches nobody else)
 };
 
 // The largest window side the app ever draws, in pixels, whatever the driver allows: past it a
@@ -69,6 +72,10 @@ class App {
   // the game decides and calls quit() itself.
   bool auto_accept_quit = true;
 
+  // Full screen on the primary monitor, or back to the window as it was; nothing headless.
+  void set_fullscreen(bool on);
+  bool fullscreen() const;
+
   // The viewport never exceeds the drawing bound (see max_side): a window made or resized larger
   // is drawn at the bound, in its lower left, rather than asking the driver for what it cannot.
   const Viewport& viewport() const { return viewport_; }
@@ -101,6 +108,7 @@ class App {
   void hold_window_in_bound();
   void sync_cameras();
   void measure(double dt);
+  void update_pointer_shape();
 
   SceneTree tree_;
   std::unique_ptr<Window> window_;

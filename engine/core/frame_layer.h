@@ -7,6 +7,9 @@ namespace eng {
 
 // The window's drawable area. Layout is in logical (window) pixels; drawing happens at
 // width × content_scale by height × content_scale framebuffer pixels.
+// The shapes the window's pointer can take.
+enum class PointerShape { ARROW, HAND, TEXT };
+
 struct Viewport {
   double width = 1280, height = 720;
   double content_scale = 1.0;
@@ -21,6 +24,9 @@ class FrameLayer {
   virtual bool input(const InputEvent& e) = 0;
   // Draws into the bound framebuffer, after the 3D view and its full-window overlay.
   virtual void draw(const Viewport& vp) = 0;
+  // The pointer's shape over what the layer shows under it now; ARROW leaves the choice to the
+  // layers below.
+  virtual PointerShape pointer_shape() const { return PointerShape::ARROW; }
 };
 
 }  // namespace eng

@@ -23,6 +23,7 @@ enum class Key : int {
   HOME,
   END,
   F1,
+  F11 = F1 + 10,
   F12 = F1 + 11,
 };
 

@@ -31,6 +31,7 @@ layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 uniform float u_grow;
+uniform float u_depth_nudge;
 out vec3 v_world_pos;
 out vec3 v_normal;
 out vec4 v_color;
@@ -50,6 +51,15 @@ void main() {
   v_color = a_color;
   v_uv = a_uv;
   gl_Position = u_view_proj * wp;
+  if (u_depth_nudge > 0.0) {
+    // The depth of a point nearer the camera, at this vertex's place on the screen: done here
+    // rather than per fragment, so the depth test can still run before the fragment shader.
+    vec3 to_eye = u_camera_pos.xyz - wp.xyz;
+    float dist = length(to_eye);
+    vec3 nearer = wp.xyz + to_eye * (min(u_depth_nudge, 0.5 * dist) / max(dist, 1e-4));
+    vec4 clip = u_view_proj * vec4(nearer, 1.0);
+    gl_Position.z = clip.z / clip.w * gl_Position.w;
+  }
 }
 )";
 

@@ -28,9 +28,14 @@ class Material {
   int render_priority = 0;  // higher draws later (on top) among transparent things
   // For extra passes: cull the front faces (an inverted hull), push vertices out along their
   // normals by `grow` world units, or draw only where something nearer hides the surface.
+  // A pass drawn only where hidden runs right after the opaque surfaces, blended or not, and
+  // never writes depth; `depth_nudge` tests it as if it lay that many world units nearer the
+  // camera (at most half-way to it), so what hugs the surface that closely does not hide it.
+  // The nudge moves each vertex's depth only: the pass covers exactly the surface's outline.
   bool cull_front = false;
   double grow = 0;
   bool only_where_hidden = false;
+  double depth_nudge = 0;
   virtual std::shared_ptr<Material> copy() const = 0;
   bool transparent() const { return blend != BlendMode::OPAQUE; }
 

@@ -505,13 +505,15 @@ void Renderer::Impl::collect_items(Scene& s, std::vector<DrawItem>& opaque,
         it.depth = depth;
         it.priority = mat->render_priority;
         if (auto* sh = dynamic_cast<ShaderMaterial*>(mat)) it.program = surface_program(*sh);
-        (mat->transparent() ? transparent : opaque).push_back(it);
+        bool late = mat->transparent() && !mat->only_where_hidden;
+        (late ? transparent : opaque).push_back(it);
       };
       add(mi->active_material(i).get());
       if (mi->extra_pass) {
         add(mi->extra_pass.get());
-        // An opaque extra pass must come after the surface it covers.
-        if (!mi->extra_pass->transparent()) opaque.back().priority = 1 << 20;
+        // An extra pass among the opaque ones must come after the surface it covers.
+        bool late = mi->extra_pass->transparent() && !mi->extra_pass->only_where_hidden;
+        if (!late) opaque.back().priority = 1 << 20;
       }
     }
   }
@@ -600,6 +602,7 @@ void Renderer::Impl::bind_material(Material* m, GpuProgram* prog, bool shadow_pa
     p->use();
   }
   glUniform1f(p->location("u_grow"), float(m->grow));
+  glUniform1f(p->location("u_depth_nudge"), float(m->depth_nudge));
   apply_state(*m, shadow_pass);
 }
 

@@ -39,6 +39,9 @@ class Button : public Control {
   void draw(Painter& p) override;
   bool pointer_input(const InputEvent& e, Vec2 local) override;
   void pointer_cancelled() override { held_ = false; }
+  PointerShape pointer_shape() const override {
+    return disabled ? PointerShape::ARROW : PointerShape::HAND;
+  }
 
  protected:
   Button(const Button&) = default;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/frame_layer.h"
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/ui/font.h"
@@ -121,6 +122,9 @@ class Control : public Node {
   // The pointer that pressed on this control was taken away (for a drag) or released elsewhere.
   virtual void pointer_cancelled() {}
   virtual void focus_changed(bool /*focused*/) {}
+  // The pointer's shape over this control: a hand over what can be pressed, a text cursor over
+  // what can be typed in.
+  virtual PointerShape pointer_shape() const { return PointerShape::ARROW; }
   void set_hovered(bool h);
 
   // Called by the layer's layout pass.

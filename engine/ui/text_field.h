@@ -13,6 +13,7 @@ class TextField : public Control {
  public:
   explicit TextField(std::string text_ = {}, std::string name = {});
 
+  PointerShape pointer_shape() const override { return PointerShape::TEXT; }
   const std::string& text() const { return text_; }
   // Replaces the text (cut to max_length) and puts the caret at its end.
   void set_text(std::string_view t);

@@ -131,6 +131,13 @@ void UiLayer::update(double dt) {
   drop_stale_state();
 }
 
+PointerShape UiLayer::pointer_shape() const {
+  for (const auto& h : hovered_)
+    if (h && h->is_live() && h->visible_in_tree() && h->pointer_shape() != PointerShape::ARROW)
+      return h->pointer_shape();
+  return PointerShape::ARROW;
+}
+
 void UiLayer::set_focus(Control* c) {
   Control* old = focus_.get();
   if (old == c) return;

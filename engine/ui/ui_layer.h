@@ -31,6 +31,9 @@ class UiLayer : public Control, public FrameLayer {
   bool input(const InputEvent& e) override;
   void draw(const Viewport& vp) override;
   using Control::draw;  // a layer draws itself as a frame layer, not as a control
+  // The shape of the topmost control under the pointer that has one of its own, as of the
+  // last pointer move (a control that hides gives it up).
+  PointerShape pointer_shape() const override;
 
   // Places every control (also without GL); input and drawing do it first themselves.
   void layout();

@@ -88,6 +88,32 @@ double edge_peak(const Decoded& d, double ms, bool at_end) {
   return p;
 }
 
+// Full scale less half a decibel: nothing the game plays may come closer to clipping.
+const double PEAK_LIMIT = std::pow(10.0, -0.5 / 20);
+
+// Seconds from the last sample louder than `db` (relative to full scale) to the end.
+double quiet_tail(const Decoded& d, double db) {
+  double level = std::pow(10.0, db / 20);
+  size_t last = 0;
+  for (const auto& ch : d.samples)
+    for (size_t i = ch.size(); i-- > 0;)
+      if (std::fabs(ch[i]) > level) {
+        last = std::max(last, i + 1);
+        break;
+      }
+  return d.samples.empty() ? 0.0 : double(d.samples[0].size() - last) / d.rate;
+}
+
+// The RMS of the first channel over `ms` milliseconds ending `before_end_ms` before the end.
+double rms_before_end(const Decoded& d, double ms, double before_end_ms) {
+  const auto& x = d.samples[0];
+  size_t n = size_t(d.rate * ms / 1000), skip = size_t(d.rate * before_end_ms / 1000);
+  if (x.size() < n + skip) return 0;
+  double sum = 0;
+  for (size_t i = x.size() - skip - n; i < x.size() - skip; ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / n);
+}
+
 fs::path assets() {
   return fs::path(TARVOLINE_PROJECT_DIR) / "assets";
 }
@@ -128,7 +154,7 @@ TEST(RecordedEffects, EachDecodesAndIsAFinishedSound) {
     EXPECT_GT(d->seconds(), 0.01);
     EXPECT_LT(d->seconds(), 3.0) << "an effect, not a tune";
     EXPECT_GT(peak(*d), 0.2) << "next to silent";
-    EXPECT_LT(peak(*d), 0.99) << "reaches full scale";
+    EXPECT_LT(peak(*d), PEAK_LIMIT) << "within half a decibel of full scale";
     // Faded in and out: no step at either end that would click.
     EXPECT_LT(edge_peak(*d, 0.1, false), 0.05);
     EXPECT_LT(edge_peak(*d, 0.5, true), 0.05);
@@ -152,10 +178,15 @@ TEST(MusicTracks, MenuAndGameTracksDecodeWithTheirLengths) {
     EXPECT_EQ(d->rate, 44100);
     EXPECT_GE(d->seconds(), 60.0);
     EXPECT_LE(d->seconds(), 120.0);
-    EXPECT_LT(peak(*d), 0.99);
+    EXPECT_LT(peak(*d), PEAK_LIMIT) << "within half a decibel of full scale";
     EXPECT_GT(loudest_window_rms(*d), 0.1) << "too quiet to be music";
-    // Tracks follow one another: each ends in silence rather than cut off mid-note.
+    // Tracks follow one another: each ends in its last chord's decay, neither cut off mid-note
+    // nor followed by seconds of dead air before the next track.
     EXPECT_LT(edge_peak(*d, 50, true), 0.01);
+    EXPECT_LT(quiet_tail(*d, -50), 0.15) << "seconds of silence at the end";
+    double last_note = loudest_window_rms(*d);
+    EXPECT_LT(rms_before_end(*d, 200, 0), 0.02 * last_note) << "the end is a fade, not a cut";
+    EXPECT_GT(rms_before_end(*d, 200, 1500), rms_before_end(*d, 200, 0)) << "the chord decays";
   }
   EXPECT_GE(menu, 2);
   EXPECT_GE(game, 3);

@@ -259,9 +259,15 @@ TEST(Models, EveryModelLoadsWithSoundMeshes) {
         ASSERT_FALSE(p.vertices.empty());
         ASSERT_EQ(p.indices.size() % 3, 0u);
         for (uint32_t i : p.indices) ASSERT_LT(i, p.vertices.size());
+        bool blended = false;  // a soft shadow's alpha lies in its vertex colours
+        for (const auto& mat : m.raw().materials)
+          if (mat.name == p.material) blended = mat.alphaMode == "BLEND";
         for (const Vertex& v : p.vertices) {
           ASSERT_NEAR(v.normal.length(), 1.0, 1e-3) << "normals are unit vectors";
-          ASSERT_GT(v.color[3], 0.99) << "vertex colours are present and opaque";
+          if (blended)
+            ASSERT_LE(v.color[3], 1.0) << p.material;
+          else
+            ASSERT_GT(v.color[3], 0.99) << "vertex colours are present and opaque";
         }
       }
     }
@@ -371,12 +377,12 @@ TEST(Mice, LegsAndHeadPivotWhereTheyJoinTheBody) {
 }
 
 TEST(Mice, KindsDifferAtAGlance) {
-  // Mean colour of the body: grey, brown, dark rat, and the king's red cape.
-  auto mean_colour = [](const char* name) {
+  // Mean colour of the body: grey, brown, dark rat, and the king's red mantle.
+  auto mean_colour = [](const char* name, const char* part = "body") {
     const Model& m = model(name);
     std::array<double, 3> sum{};
     size_t n = 0;
-    for (const Prim& p : m.prims(m.find("body")))
+    for (const Prim& p : m.prims(m.find(part)))
       for (const Vertex& v : p.vertices) {
         for (int k = 0; k < 3; ++k) sum[k] += v.color[k];
         ++n;
@@ -385,7 +391,7 @@ TEST(Mice, KindsDifferAtAGlance) {
     return sum;
   };
   auto grey = mean_colour("mouse_grey"), brown = mean_colour("mouse_brown"),
-       rat = mean_colour("rat"), king = mean_colour("king");
+       rat = mean_colour("rat"), king = mean_colour("king", "mantle");
   EXPECT_LT(std::abs(grey[0] - grey[2]), 0.08) << "grey is grey";
   EXPECT_GT(brown[0], brown[2] * 1.8) << "brown is warm";
   EXPECT_LT(rat[0] + rat[1] + rat[2], grey[0] + grey[1] + grey[2]) << "the rat is darker";
@@ -397,6 +403,63 @@ TEST(Mice, KindsDifferAtAGlance) {
   };
   EXPECT_GT(volume("rat"), volume("mouse_grey") * 1.1);
   EXPECT_GT(volume("king"), volume("rat"));
+}
+
+// A grey mouse on a cream and pink cloth: its back is a darker grey than its flanks, still
+// grey, so the pale mouse keeps its outline from above.
+TEST(Mice, GreyMiceWearADarkerSaddle) {
+  const Model& m = model("mouse_grey");
+  int body = m.find("body");
+  Box b = bounds(m.points_below(body));
+  double top = 0, top_n = 0, low = 0, low_n = 0, tint = 0;
+  for (const Prim& p : m.prims(body))
+    for (const Vertex& v : p.vertices) {
+      double lum = (v.color[0] + v.color[1] + v.color[2]) / 3;
+      double h = (v.pos.y - b.lo.y) / (b.hi.y - b.lo.y);
+      if (h > 0.85 && std::abs(v.pos.x) < 0.05)
+        top += lum, ++top_n, tint += std::abs(v.color[0] - v.color[2]);
+      if (h > 0.3 && h < 0.5 && std::abs(v.pos.x) > 0.1) low += lum, ++low_n;
+    }
+  ASSERT_GT(top_n, 0);
+  ASSERT_GT(low_n, 0);
+  EXPECT_LT(top / top_n, 0.75 * (low / low_n)) << "a darker back than flanks";
+  EXPECT_LT(tint / top_n, 0.06) << "still grey";
+}
+
+// Cloth, not a ball: the mantle is matte, drapes over the back from the shoulders, and stops
+// short of the belly and the legs, so the king's own body still shows round it.
+TEST(Mice, TheKingsMantleDrapesOverTheBack) {
+  const Model& m = model("king");
+  int mantle = m.find("mantle");
+  ASSERT_GE(mantle, 0);
+  EXPECT_NE(m.parent(mantle), m.find("body")) << "its own part: the fur's gloss stays off it";
+  auto prims = m.prims(mantle);
+  ASSERT_EQ(prims.size(), 1u);
+  const gltf::Material* cloth = nullptr;
+  for (const auto& mat : m.raw().materials)
+    if (mat.name == prims[0].material) cloth = &mat;
+  ASSERT_TRUE(cloth);
+  EXPECT_GE(cloth->pbrMetallicRoughness.roughnessFactor, 0.9);
+  EXPECT_EQ(cloth->pbrMetallicRoughness.metallicFactor, 0.0);
+
+  Box body = bounds(m.points_below(m.find("body")));
+  Box cape = bounds(m.points_below(mantle));
+  EXPECT_LT(cape.hi.x - cape.lo.x, (body.hi.x - body.lo.x) + 0.06) << "hugs the body";
+  EXPECT_GT(cape.hi.y, body.hi.y - 0.02) << "over the back";
+  EXPECT_GT(cape.lo.y, body.lo.y + 0.4 * (body.hi.y - body.lo.y)) << "hem above the belly";
+  EXPECT_GT(cape.lo.z, body.lo.z + 0.1) << "from the shoulders back, the chest free";
+  // A hem and trim: pale ermine along its lowest edge outside, dark red cloth on the back.
+  double pale = 0, pale_n = 0, top_red = 0, top_n = 0;
+  for (const Vertex& v : prims[0].vertices) {
+    double lum = (v.color[0] + v.color[1] + v.color[2]) / 3;
+    bool outer_side = std::abs(v.normal.y) < 0.7;  // not the cut face hidden in the body
+    if (v.pos.y < cape.lo.y + 0.015 && outer_side) pale += lum, ++pale_n;
+    if (v.pos.y > cape.hi.y - 0.03) top_red += v.color[0] - v.color[1], ++top_n;
+  }
+  ASSERT_GT(pale_n, 0);
+  ASSERT_GT(top_n, 0);
+  EXPECT_GT(pale / pale_n, 0.6) << "ermine hem";
+  EXPECT_GT(top_red / top_n, 0.1) << "red cloth on the back";
 }
 
 TEST(Mice, AccessoriesFitOnTheHead) {
@@ -604,6 +667,36 @@ TEST(Trap, BarSwingsFromSetToStruckOverTheBoard) {
   EXPECT_GT(a.lo.y, board_top - 0.02) << "lies on the board, not through it";
   EXPECT_GT(b.lo.y, board_top - 0.02);
   EXPECT_LT(a.hi.y, board_top + 0.05);
+}
+
+// Seen from the game's camera the trap must sit on the cloth: a soft shadow lies under the
+// board, darkest in the middle and gone at its rim, just above the table.
+TEST(Trap, SitsInASoftShadow) {
+  const Model& m = model("trap");
+  int shadow = m.find("shadow");
+  ASSERT_GE(shadow, 0);
+  auto prims = m.prims(shadow);
+  ASSERT_EQ(prims.size(), 1u);
+  Box board;
+  for (const Prim& p : m.prims(m.parent(m.find("bar"))))
+    if (p.material.find("wood") != std::string::npos) {
+      std::vector<V3> pts;
+      for (const Vertex& v : p.vertices) pts.push_back(v.pos);
+      board = bounds(pts);
+    }
+  double darkest = 0, rim = 1, widest = 0;
+  for (const Vertex& v : prims[0].vertices) {
+    EXPECT_GT(v.pos.y, 0.0);
+    EXPECT_LT(v.pos.y, 0.01);
+    EXPECT_LT(v.color[0] + v.color[1] + v.color[2], 0.05) << "a shadow is dark";
+    darkest = std::max(darkest, v.color[3]);
+    widest = std::max(widest, std::abs(v.pos.x));
+    if (std::abs(v.pos.x) >= widest - 1e-9) rim = v.color[3];
+  }
+  EXPECT_GT(darkest, 0.4);
+  EXPECT_LT(rim, 0.01) << "fades to nothing at its edge";
+  EXPECT_GT(widest, board.hi.x) << "reaches out beyond the board";
+  EXPECT_LT(widest, board.hi.x + 0.12);
 }
 
 TEST(Slipper, SoleCoversTheReachAtItsScale) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/gfx/camera.h"
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_instance.h"
@@ -227,6 +228,46 @@ TEST(FxText, FadesOverTheLastFortyPercentAndRises) {
   EXPECT_NEAR(label->position().y, 0.6 + 0.6 * 1.04 / 1.3, 0.01);
   s.run(0.28);
   EXPECT_FALSE(h);
+}
+
+// The texts of one slam (three kills close together, then the combo word a little higher)
+// would print over one another: each starts clear of those still floating, by at least the
+// height of the letters, as seen from the game's camera.
+TEST(FxText, TextsOfOneSlamStackReadably) {
+  FxScene s;
+  ASSERT_TRUE(s.world->camera);
+  const eng::Basis& cam = s.world->camera->world_transform().basis;
+  Vec3 up = cam.y.normalized(), right = cam.x.normalized();
+  struct Text {
+    Vec3 at;
+    const char* text;
+    int size;
+  };
+  const Text slam[] = {{{1.0, 0, 1.0}, "+90", 56},
+                       {{1.2, 0, 1.1}, "+90", 56},
+                       {{0.9, 0, 0.8}, "+90", 56},
+                       {{1.05, 0.5, 1.0}, "TRIPLE!", 80}};
+  std::vector<eng::Label3D*> labels;
+  for (const Text& t : slam)
+    labels.push_back(dynamic_cast<eng::Label3D*>(
+        s.fx->float_text(t.at, t.text, {1, 1, 1, 1}, t.size, t.size == 80 ? 1.3 : 0.9)));
+  for (size_t i = 0; i < labels.size(); ++i)
+    for (size_t j = i + 1; j < labels.size(); ++j) {
+      Vec3 d = labels[j]->position() - labels[i]->position();
+      double letters = 0.75 * 0.5 * (slam[i].size + slam[j].size) * 0.006;
+      EXPECT_GE(d.dot(up), letters) << i << " and " << j;  // later ones above earlier ones
+    }
+  // The first one and the combo word's first place are where they always were.
+  EXPECT_NEAR(labels[0]->position().distance_to({1.0, 0.4, 1.0}), 0, 1e-12);
+  EXPECT_GT(labels[3]->position().y, 0.9);
+
+  // A text well to the side, or one after the others have gone, is not moved.
+  Vec3 far = Vec3{1, 0, 1} + right * 2.5;
+  auto* aside = s.fx->float_text(far, "+10");
+  EXPECT_NEAR(aside->position().distance_to(far + Vec3{0, 0.4, 0}), 0, 1e-12);
+  s.run(1.35);
+  auto* later = s.fx->float_text({1.0, 0, 1.0}, "+90", {1, 1, 1, 1}, 56);
+  EXPECT_NEAR(later->position().distance_to({1.0, 0.4, 1.0}), 0, 1e-12);
 }
 
 TEST(FxFlyOff, EndsOnePointSixAwayAndPointSixBelowAtPointSixItsSize) {

@@ -25,7 +25,7 @@ TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
       {{"--autotest=0"}, {}},
       {{"--autotest=no"}, {}},
       {{"--offline=OFF", "--net=false"}, {}},
-      {{"--portrait=maybe"}, {}},
+      {{"--portrait=maybe", "--fullscreen=0"}, {}},
       {{"--tour=YES", "--dbg=1", "--net=true", "--offline=on"},
        {{"tour", true}, {"dbg", true}, {"net", true}, {"offline", true}}},
       {{"--tour", "--tour=no"}, {}},  // a later one wins, also to switch off

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/ui/text_block.h"
+#include "engine/ui/text_field.h"
 #include "game/hud_pages.h"
 #include "game/hud_style.h"
 #include "tests/game/hud_fixture.h"
@@ -338,6 +339,70 @@ TEST_F(HudTest, ARunThatBeginsClosesTheQuestion) {
   step();
   EXPECT_FALSE(h.popup->visible);
   EXPECT_TRUE(visible_of<eng::Button>(h.popup).empty());
+}
+
+// Escape and Backspace close what lies on top: the popup first, then the page, each as its
+// cancel or back button would; with nothing open they are left to the game (Escape pauses).
+TEST_F(HudTest, PageKeysCloseThePopupThenThePage) {
+  using eng::InputEvent;
+  using eng::Key;
+  profile.run = {{"wave", 4}, {"score", 90}};
+  Hud& h = start();
+  auto key = [&](Key k, bool echo = false) { return h.input(InputEvent::key_down(k, echo)); };
+
+  struct Case {
+    const char* what;
+    Key key;
+  };
+  for (const Case& c : {Case{"escape", Key::ESCAPE}, Case{"backspace", Key::BACKSPACE}}) {
+    h.show_leaders();
+    step();
+    ASSERT_TRUE(h.pages->page_open()) << c.what;
+    hush();
+    EXPECT_FALSE(key(c.key, /*echo=*/true)) << c.what;  // a held key's repeats do nothing
+    EXPECT_TRUE(h.pages->page_open()) << c.what;
+    EXPECT_TRUE(key(c.key)) << c.what;
+    step();
+    EXPECT_FALSE(h.pages->page_open()) << c.what;
+    EXPECT_TRUE(h.menu->visible) << c.what;
+    EXPECT_EQ(playing(), (std::vector<Played>{{"back", -4}})) << c.what;
+
+    h._confirm_new_game();
+    step();
+    ASSERT_TRUE(h.popup->visible) << c.what;
+    EXPECT_TRUE(key(c.key)) << c.what;
+    step();
+    EXPECT_FALSE(h.popup->visible) << c.what;
+    EXPECT_TRUE(h.menu->visible) << c.what;
+  }
+
+  // The name dialog over the leaderboard: Backspace edits the name, Escape closes the dialog,
+  // a second Escape the page under it.
+  profile.pname = "Mo";
+  h.show_leaders();
+  h.pages->_rename_dialog(nullptr);
+  step();
+  step();
+  auto fields = visible_of<eng::TextField>(h.popup);
+  ASSERT_EQ(fields.size(), 1u);
+  ASSERT_EQ(h.focused(), fields[0]);
+  EXPECT_TRUE(key(Key::BACKSPACE));
+  EXPECT_EQ(fields[0]->text(), "M");
+  EXPECT_TRUE(h.popup->visible);
+  EXPECT_TRUE(key(Key::ESCAPE));
+  step();
+  EXPECT_FALSE(h.popup->visible);
+  EXPECT_TRUE(h.pages->page_open());
+  EXPECT_TRUE(key(Key::ESCAPE));
+  step();
+  EXPECT_FALSE(h.pages->page_open());
+
+  // Nothing open: the keys pass on, in the menu and in play.
+  EXPECT_FALSE(key(Key::ESCAPE));
+  EXPECT_FALSE(key(Key::BACKSPACE));
+  h.show_menu(false);
+  step();
+  EXPECT_FALSE(key(Key::ESCAPE));
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(HudTest, PickingACardHidesTheScreenAndReportsOnce) {
   h.show_cards({{"fresh", 0}, {"shock", 2}, {"trap", 0}});
   auto cards = h.card_buttons();
   ASSERT_EQ(cards.size(), 3u);
-  run(0.3);
+  run(CARD_PRESS_LOCK + 0.05);
   EXPECT_EQ(h.card_buttons().size(), 3u);
   hush();
   EXPECT_TRUE(click(cards[1]));
@@ -120,6 +120,45 @@ TEST_F(HudTest, PickingACardHidesTheScreenAndReportsOnce) {
   step();
   EXPECT_FALSE(click(cards[1]));
   EXPECT_EQ(picked.size(), 1u);
+}
+
+// A click meant for the wave's last mouse can land on a card the moment it appears: the cards
+// take no press until their pop-in is over, and a press made then picks nothing on release.
+TEST_F(HudTest, CardsIgnorePressesUntilTheyHaveAppeared) {
+  Hud& h = start();
+  std::vector<std::string> picked;
+  h.upgrade_chosen.connect([&](std::string id) { picked.push_back(id); });
+  h.show_menu(false);
+  h.show_cards({{"big", 0}, {"quick", 0}});
+  auto cards = h.card_buttons();
+  ASSERT_EQ(cards.size(), 2u);
+
+  step();
+  EXPECT_TRUE(click(cards[0]));  // taken by the screen, not passed to the table
+  EXPECT_TRUE(picked.empty());
+  EXPECT_TRUE(h.cards_root->visible);
+
+  // Pressed while locked, released after: still nothing.
+  hud->layout();
+  eng::Vec2 at = center_of(cards[1]);
+  EXPECT_TRUE(hud->input(eng::InputEvent::click(at)));
+  run(CARD_PRESS_LOCK);
+  hud->input(eng::InputEvent::release(at));
+  EXPECT_TRUE(picked.empty());
+
+  EXPECT_TRUE(click(cards[1]));
+  EXPECT_EQ(picked, std::vector<std::string>{"quick"});
+
+  // Every showing locks its cards afresh, also while the game is paused.
+  tree->set_paused(true);
+  h.show_cards({{"fresh", 0}});
+  cards = h.card_buttons();
+  step();
+  click(cards[0]);
+  EXPECT_EQ(picked.size(), 1u);
+  run(CARD_PRESS_LOCK);
+  click(cards[0]);
+  EXPECT_EQ(picked, (std::vector<std::string>{"quick", "fresh"}));
 }
 
 TEST_F(HudTest, GameOverRowsFollowRecordReviveAndRanks) {

@@ -80,6 +80,45 @@ TEST_F(Input, ButtonPressesOnReleaseOverItAndTellsWhenThePointerEnters) {
   EXPECT_EQ(ui.focused(), nullptr);
 }
 
+// The pointer shows a hand over what can be pressed and a text cursor over a name field; an
+// arrow elsewhere, over a disabled button, over a dim layer lying on a button, and once the
+// control under it has gone.
+TEST_F(Input, PointerShapeFollowsTheControlUnderIt) {
+  auto* b = ui.add<Button>("PLAY");
+  b->set_rect({{100, 100}, {200, 80}});
+  auto* field = ui.add<TextField>("name");
+  field->set_rect({{100, 300}, {300, 60}});
+  auto* dim = ui.add<Control>();
+  dim->set_rect({{500, 0}, {300, 600}});
+  dim->pointer_filter = PointerFilter::STOP;
+  auto* covered = ui.add<Button>("UNDER");  // drawn under the dim layer's later sibling
+  covered->set_rect({{550, 100}, {100, 60}});
+  ui.move_child(covered, 0);
+  auto over = [&](Vec2 p) {
+    ui.input(InputEvent::motion(p));
+    return ui.pointer_shape();
+  };
+  struct Case {
+    const char* what;
+    Vec2 at;
+    PointerShape want;
+  };
+  const Case cases[] = {{"nothing", {50, 50}, PointerShape::ARROW},
+                        {"button", {150, 150}, PointerShape::HAND},
+                        {"field", {150, 320}, PointerShape::TEXT},
+                        {"dim layer over a button", {600, 120}, PointerShape::ARROW}};
+  for (const Case& c : cases) EXPECT_EQ(over(c.at), c.want) << c.what;
+
+  over({150, 150});
+  b->disabled = true;
+  EXPECT_EQ(ui.pointer_shape(), PointerShape::ARROW);
+  b->disabled = false;
+  EXPECT_EQ(ui.pointer_shape(), PointerShape::HAND);
+  b->visible = false;  // e.g. a card taken: the screen hides under a still pointer
+  ui.update(1.0 / 60);
+  EXPECT_EQ(ui.pointer_shape(), PointerShape::ARROW);
+}
+
 TEST_F(Input, HitTestingFollowsScaleAndRotation) {
   auto* b = ui.add<Button>();
   b->set_rect({{300, 200}, {100, 40}});

@@ -21,6 +21,34 @@ Field stretched(Field f, Vec3 s) {
   };
 }
 
+// A soft shadow on the table under a box of half sizes (hx, hz) around the origin: darkest
+// under the box, fading to nothing `spread` beyond its edges. Rings of a rounded rectangle
+// lying at height y, the alpha in the vertex colours.
+Mesh contact_shadow(double hx, double hz, double spread, double y, double darkness) {
+  Mesh m;
+  const int around = 28, rings = 4;
+  uint32_t centre = m.add({{0, y, 0}, {0, 1, 0}, {0, 0, 0, darkness}, {}});
+  for (int k = 0; k < rings; ++k) {
+    double t = double(k) / (rings - 1);  // 0 just inside the box's edge, 1 at the outer rim
+    double out = spread * std::pow(t, 1.5) - 0.15 * std::min(hx, hz) * (1 - t);
+    double alpha = darkness * (1 - t);
+    for (int i = 0; i < around; ++i) {
+      double a = 2 * PI * i / around;
+      // The box's outline with rounded corners, pushed out by `out`.
+      double ex = std::copysign(std::pow(std::abs(std::cos(a)), 0.35), std::cos(a));
+      double ez = std::copysign(std::pow(std::abs(std::sin(a)), 0.35), std::sin(a));
+      m.add({{ex * (hx + out), y, ez * (hz + out)}, {0, 1, 0}, {0, 0, 0, alpha}, {}});
+    }
+  }
+  for (int i = 0; i < around; ++i) {
+    uint32_t a = 1 + i, b = 1 + (i + 1) % around;
+    m.tri(centre, b, a);  // counter-clockwise seen from above
+    for (int k = 0; k + 1 < rings; ++k)
+      m.quad(a + k * around, b + k * around, b + (k + 1) * around, a + (k + 1) * around);
+  }
+  return m;
+}
+
 Field above(Field f, double y, double k) {
   return intersect(
       f,
@@ -81,13 +109,20 @@ Scene build_crown(const Layout&) {
 // A wooden snap trap. Its "bar" swings about its own x axis: 0 lies set towards +z, -pi has
 // struck over onto the bait at -z.
 Scene build_trap(const Layout&) {
-  Color wood = srgb(0.86, 0.62, 0.38), wood_dark = srgb(0.7, 0.47, 0.27);
-  Color steel = srgb(0.74, 0.75, 0.78), red = srgb(0.85, 0.22, 0.18), cheese = srgb(1.0, 0.8, 0.3);
+  // Darker wood than the cloth and the crockery, so the board and its bright steel stand out
+  // on the table from the game's camera.
+  Color wood = srgb(0.5, 0.3, 0.15), wood_dark = srgb(0.32, 0.18, 0.08);
+  Color steel = srgb(0.86, 0.87, 0.9), red = srgb(0.85, 0.22, 0.18), cheese = srgb(1.0, 0.8, 0.3);
   Scene s;
-  int wood_mat = s.material("trap_wood", {1, 1, 1, 1}, 0.7);
+  int wood_mat = s.material("trap_wood", {1, 1, 1, 1}, 0.75);
   int metal = s.material("trap_steel", {1, 1, 1, 1}, 0.3, 0.9);
   int bait_mat = s.material("trap_bait", {1, 1, 1, 1}, 0.6);
+  int shade_mat = s.material("trap_shadow", {1, 1, 1, 1}, 1.0);
+  s.materials[shade_mat].blend = true;
   int root = s.add_node("trap");
+  // Its contact shadow: the board sits on the table rather than floating over it.
+  int shade = s.add_node("shadow", root);
+  s.add(shade, contact_shadow(0.14, 0.27, 0.09, 0.004, 0.75), shade_mat);
   const double top = 0.036;
   Mesh base = bevel_box({0, top / 2, 0}, {0.14, top / 2, 0.27}, 0.008, wood);
   // Grain stripes and a printed label on top.
@@ -101,7 +136,7 @@ Scene build_trap(const Layout&) {
   // Springs around the hinge wire, the hinge staples and the bait pedal.
   const double hinge_y = top + 0.012;
   Mesh metal_parts;
-  metal_parts.append(tube({{-0.13, hinge_y, 0}, {0.13, hinge_y, 0}}, {0.004, 0.004}, 6, steel));
+  metal_parts.append(tube({{-0.13, hinge_y, 0}, {0.13, hinge_y, 0}}, {0.006, 0.006}, 6, steel));
   for (int side = -1; side <= 1; side += 2) {
     std::vector<Vec3> coil;
     std::vector<double> rad;
@@ -109,16 +144,16 @@ Scene build_trap(const Layout&) {
     const int steps = 32;
     for (int i = 0; i <= steps; ++i) {
       double a = i * 2 * PI * 4 / steps;
-      coil.push_back({side * (0.03 + 0.05 * i / double(steps)), hinge_y + 0.011 * std::sin(a),
-                      0.011 * std::cos(a)});
-      rad.push_back(0.0035);
+      coil.push_back({side * (0.03 + 0.05 * i / double(steps)), hinge_y + 0.015 * std::sin(a),
+                      0.015 * std::cos(a)});
+      rad.push_back(0.0055);
     }
     metal_parts.append(tube(coil, rad, 5, steel));
   }
   metal_parts.append(bevel_box({0, top + 0.003, -0.15}, {0.035, 0.003, 0.045}, 0.002, steel, 1));
   // The catch wire lies along the board towards the set bar.
   metal_parts.append(
-      tube({{0, top + 0.004, -0.12}, {0, top + 0.006, 0.2}}, {0.003, 0.003}, 6, steel));
+      tube({{0, top + 0.005, -0.12}, {0, top + 0.007, 0.2}}, {0.0045, 0.0045}, 6, steel));
   s.add(root, metal_parts, metal);
   Mesh bait = bevel_box({0, top + 0.02, -0.15}, {0.022, 0.014, 0.02}, 0.006, cheese);
   s.add(root, bait, bait_mat);
@@ -137,7 +172,8 @@ Scene build_trap(const Layout&) {
     loop.push_back({w - rr - rr * std::cos(a), 0, l - rr + rr * std::sin(a)});
   }
   loop.push_back({w, 0, 0});
-  s.add(bar, tube(loop, std::vector<double>(loop.size(), 0.0055), 8, steel), metal);
+  // Thick enough to read from the game's camera.
+  s.add(bar, tube(loop, std::vector<double>(loop.size(), 0.009), 8, steel), metal);
   return s;
 }
 

@@ -127,6 +127,7 @@ json material_json(const Material& m) {
   if (m.emissive.r > 0 || m.emissive.g > 0 || m.emissive.b > 0) {
     j["emissiveFactor"] = {f(m.emissive.r), f(m.emissive.g), f(m.emissive.b)};
   }
+  if (m.blend) j["alphaMode"] = "BLEND";
   return j;
 }
 

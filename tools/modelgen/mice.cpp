@@ -25,14 +25,18 @@ struct MouseStyle {
   Color tail_col;
   bool headband = false;   // the runner's red sweatband
   bool teeth = false;      // the rat's incisors
-  bool cape = false;       // the king's mantle and chain
+  bool cape = false;       // the king's mantle (a part of its own), collar and chain
   double hat_scale = 1.0;  // how big the accessory on "hat" is drawn
+  // A darker saddle along the back and the top of the head, and darker ear backs, in this
+  // colour (none when fully transparent): a pale mouse then still stands out on a pale cloth.
+  Color back{0, 0, 0, 0};
 };
 
 // Triangle budgets per part: a whole mouse stays near 1,500 triangles, since the busiest wave
 // draws some eighty of them (three times over, with the shadow and the silhouette), while the
 // fine grid underneath keeps the eyes, the nose and the inner ears crisp.
-constexpr size_t HEAD_TRIS = 640, BODY_TRIS = 460, CAPED_BODY_TRIS = 600, LEG_TRIS = 84;
+constexpr size_t HEAD_TRIS = 640, BODY_TRIS = 460, CAPED_BODY_TRIS = 330, LEG_TRIS = 84;
+constexpr size_t MANTLE_TRIS = 300;    // the king's mantle, a part of its own
 constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
 
 // Where the parts join the body.
@@ -49,34 +53,83 @@ Field body_field(const MouseStyle& st) {
   Field haunch_r = ellipsoid({0.085, 0.13, 0.1}, {0.075, 0.085, 0.1}, st.fur);
   Field neck = ellipsoid({0, 0.17, -0.1}, {0.1, 0.1, 0.1}, st.fur);
   Field f = blend({body, haunch_l, haunch_r, neck}, 0.06);
+  if (st.back.a > 0) {
+    // The saddle: soft-edged, from the neck to the rump, over the top half of the sides.
+    f = recolor(f,
+                ellipsoid({0, st.body_c.y + st.body_r.y * 0.75, st.body_c.z + 0.01},
+                          {st.body_r.x * 0.8, st.body_r.y * 0.6, st.body_r.z * 1.05}, st.back),
+                st.back, 0.05);
+  }
   // A pale belly underneath.
   f = recolor(f,
               ellipsoid({0, st.body_c.y - st.body_r.y * 0.75, st.body_c.z - 0.02},
                         {st.body_r.x * 0.85, st.body_r.y * 0.6, st.body_r.z * 0.9}, st.belly),
               st.belly, 0.03);
   if (st.cape) {
-    Color red = srgb(0.78, 0.12, 0.16), ermine = srgb(0.97, 0.95, 0.92);
-    Color gold = srgb(1.0, 0.78, 0.25);
-    // A mantle over the back and sides, down to the knees; the body fills it.
-    Vec3 c = st.body_c + Vec3{0, 0.015, 0.02};
-    Vec3 r = st.body_r + Vec3{0.03, 0.03, 0.03};
-    Field back = rounded_box({0, c.y + 0.03, c.z + 0.1}, {0.3, 0.15, 0.2}, 0.03, red);
-    Field cape = intersect(ellipsoid(c, r, red), back, 0.015);
-    double hem = c.y + 0.03 - 0.15;
-    cape = recolor(
-        cape,
-        [hem](Vec3 p) {
-          return Sample{p.y - hem - 0.035, {}};
-        },
-        ermine, 0.006);
-    Field collar = torus({0, 0.21, -0.06}, 0.105, 0.035, ermine, {0.5, 0, 0});
+    // The mantle is a part of its own (mantle_field); the body wears its collar and chain.
+    Color ermine = srgb(0.97, 0.95, 0.92), gold = srgb(1.0, 0.78, 0.25);
+    Field collar = torus({0, 0.215, -0.06}, 0.095, 0.03, ermine, {0.5, 0, 0});
     Field chain = torus({0, 0.19, -0.13}, 0.07, 0.011, gold, {1.1, 0, 0});
     Field medal = rounded_cylinder({0, 0, 0}, 0.035, 0.008, 0.005, gold);
     medal = placed(medal, trs({0, 0.115, -0.19}, {1.35, 0, 0}));
-    f = unite(f, blend(cape, collar, 0.01));
+    f = unite(f, collar);
     f = unite(f, unite(chain, medal));
   }
   return f;
+}
+
+// The King Rat's mantle: heavy cloth draped over the back from the shoulders, hanging in folds
+// to a hem trimmed with ermine, short of the belly and the legs, so the fur still shows below.
+// Matte, in its own material, and a part of its own so the fur's gloss never reaches it.
+Field mantle_field(const MouseStyle& st) {
+  Color crimson = srgb(0.56, 0.07, 0.12), fold_shade = srgb(0.3, 0.03, 0.07);
+  Color gold = srgb(0.95, 0.72, 0.25);
+  Color ermine = srgb(0.97, 0.95, 0.92), spot = srgb(0.12, 0.1, 0.1);
+  Vec3 c = st.body_c + Vec3{0, 0.01, 0.015};
+  Vec3 r = st.body_r;
+  // Folds run down the sides from the spine, deeper towards the hem.
+  auto fold = [c, r](Vec3 p) {
+    double around = std::atan2(p.x, p.y - c.y + 0.1);
+    double depth = 0.45 + 0.55 * std::clamp((c.y + r.y - p.y) / r.y, 0.0, 1.0);
+    return (0.5 + 0.5 * std::sin(11 * around)) * depth;
+  };
+  // The hem: lower at the back than at the shoulders.
+  auto hem = [c, r](Vec3 p) { return c.y - 0.04 * std::clamp((p.z - c.z) / r.z, -1.0, 1.0); };
+  // Solid cloth over the body (the body fills it): its cut faces lie inside the body, and only
+  // the thickness of the hem and the front edges shows.
+  Field outer = displace(ellipsoid(c, r + Vec3{0.012, 0.012, 0.012}, crimson),
+                         [fold](Vec3 p) { return 0.016 * fold(p); });
+  double shoulders = c.z - 0.3 * r.z;
+  Field draped = intersect(
+      outer,
+      [hem, shoulders](Vec3 p) {
+        return Sample{std::max(hem(p) - p.y, shoulders - p.z), {}};
+      },
+      0.012);
+  // Cloth shade: the folds' hollows darker than their ridges.
+  Field shaded = [draped, fold, crimson, fold_shade](Vec3 p) {
+    Sample s = draped(p);
+    double k = fold(p);
+    s.color = lerp(fold_shade, crimson, 0.35 + 0.65 * k);
+    return s;
+  };
+  // A gold edging, then ermine along the hem and across the shoulders where the cloth stands
+  // off the body, with its black spots (the cut faces hidden in the body stay plain).
+  Field under = ellipsoid(c, r - Vec3{0.004, 0.004, 0.004}, crimson);
+  auto band = [hem, shoulders, under](double width) {
+    return [=](Vec3 p) {
+      return Sample{std::max(std::min(p.y - hem(p), p.z - shoulders) - width, -under(p).d), {}};
+    };
+  };
+  Field trimmed = recolor(shaded, band(0.034), gold, 0.003);
+  trimmed = recolor(trimmed, band(0.024), ermine, 0.003);
+  for (int i = 0; i < 10; ++i) {
+    double a = PI * (i + 0.5) / 10;  // round the back, side to side
+    Vec3 at{-std::cos(a) * (r.x + 0.02), 0, c.z + std::sin(a) * (r.z + 0.02)};
+    at.y = hem(at) + 0.016;
+    trimmed = recolor(trimmed, sphere(at, 0.008, spot), spot, 0.002);
+  }
+  return trimmed;
 }
 
 // Head geometry around the neck pivot; the snout points along -z.
@@ -87,6 +140,9 @@ Field head_field(const MouseStyle& st) {
   double sl = st.snout_len;
   Field snout = ellipsoid({0, -0.01, SNOUT_TIP + 0.02 + sl}, {0.05, 0.045, sl}, st.fur);
   Field f = blend({skull, cheeks, snout}, 0.04);
+  if (st.back.a > 0)  // the saddle runs on over the crown of the head
+    f = recolor(f, ellipsoid({0, 0.03 + r * 0.85, 0.0}, {r * 0.55, r * 0.45, r * 0.8}, st.back),
+                st.back, 0.03);
   // Lighter muzzle and chin.
   f = recolor(f, ellipsoid({0, -0.04, -0.13}, {0.06, 0.04, 0.08}, st.belly), st.belly, 0.02);
   // Ears: round discs turned outwards, pink inside.
@@ -94,7 +150,7 @@ Field head_field(const MouseStyle& st) {
     double er = st.ear_r;
     Vec3 ec{side * (r * 0.72), 0.03 + r * 0.95, -0.02};
     Vec3 rot{-0.25, side * 0.35, side * 0.55};
-    Field ear = rounded_cylinder({0, 0, 0}, er, 0.014, 0.012, st.fur);
+    Field ear = rounded_cylinder({0, 0, 0}, er, 0.014, 0.012, st.back.a > 0 ? st.back : st.fur);
     ear = placed(ear, trs(ec, rot + Vec3{PI / 2, 0, 0}));
     Field inner = placed(rounded_cylinder({0, -0.01, 0}, er * 0.72, 0.012, 0.01, st.pink),
                          trs(ec, rot + Vec3{PI / 2, 0, 0}));
@@ -157,6 +213,11 @@ Scene build_mouse(const MouseStyle& st) {
   Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
   size_t body_tris = st.cape ? CAPED_BODY_TRIS : BODY_TRIS;
   s.add(body, polygonise(body_field(st), body_b, 0.023, body_tris, COLOR_WEIGHT), fur);
+  if (st.cape) {
+    int cloth = s.material("mantle_cloth", {1, 1, 1, 1}, 0.95);
+    int mantle = s.add_node("mantle", root);
+    s.add(mantle, polygonise(mantle_field(st), body_b, 0.012, MANTLE_TRIS, COLOR_WEIGHT), cloth);
+  }
 
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
@@ -191,10 +252,20 @@ MouseStyle grey_style() {
   return st;
 }
 
+// The grey mouse itself: the same grey, with a slate saddle and ear backs and deeper pink
+// ears and feet, so that it reads on the cream and pink checks of the cloth. (Its tail takes
+// its colour from the tail shader, as every kind's does.)
+MouseStyle grey_mouse_style() {
+  MouseStyle st = grey_style();
+  st.back = srgb(0.36, 0.37, 0.43);
+  st.pink = srgb(0.93, 0.52, 0.6);
+  return st;
+}
+
 }  // namespace
 
 Scene build_mouse_grey(const Layout&) {
-  return build_mouse(grey_style());
+  return build_mouse(grey_mouse_style());
 }
 
 Scene build_mouse_brown(const Layout&) {

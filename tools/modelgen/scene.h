@@ -14,6 +14,7 @@ struct Material {
   double metallic = 0.0;
   double roughness = 0.6;
   Color emissive{0, 0, 0, 1};
+  bool blend = false;  // drawn see-through by the vertex colours' alpha (soft shadows)
 };
 
 struct Primitive {

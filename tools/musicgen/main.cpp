@@ -14,12 +14,15 @@ namespace {
 
 constexpr int RATE = 44100;
 constexpr double TAIL = 2.5;  // seconds after the last bar for the closing chord to ring out
+// The track then ends where that chord has died away below this level.
+constexpr double SILENCE_DB = -50, END_FADE = 0.04;
 
 bool write_track(const std::string& dir, const music::Song& song) {
   music::Mixer mixer(RATE, music::song_seconds(song) + TAIL);
   uint32_t seed = song.seed * 7919u;
   for (const music::NoteEvent& e : music::compose(song)) mixer.add(e, seed++);
   music::Stereo mix = mixer.finish(0.14, 0.8, 1.5);
+  music::trim_silent_tail(mix, RATE, SILENCE_DB, END_FADE);
   eng::OggSettings settings;
   settings.rate = RATE;
   settings.quality = 0.3f;

@@ -69,6 +69,26 @@ double rms(const Stereo& s) {
 
 }  // namespace
 
+void trim_silent_tail(Stereo& s, int rate, double floor_db, double keep_s) {
+  const float floor = static_cast<float>(std::pow(10.0, floor_db / 20));
+  size_t last = 0;
+  for (const dsp::Buffer* ch : {&s.left, &s.right})
+    for (size_t i = ch->size(); i-- > last;)
+      if (std::fabs((*ch)[i]) > floor) {
+        last = i + 1;
+        break;
+      }
+  size_t keep = dsp::samples_for(keep_s, rate);
+  size_t n = std::min(s.left.size(), last + keep);
+  for (dsp::Buffer* ch : {&s.left, &s.right}) {
+    ch->resize(n);
+    // The fade starts where the sound has already fallen to the floor: nothing audible is cut.
+    size_t fade = std::min(n, keep);
+    for (size_t i = 0; i < fade; ++i)
+      (*ch)[n - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(PI * i / fade));
+  }
+}
+
 Mixer::Mixer(int rate, double seconds)
     : rate_(rate),
       left_(dsp::samples_for(seconds, rate), 0.0f),

@@ -29,4 +29,9 @@ class Mixer {
   dsp::Buffer left_, right_, send_;
 };
 
+// Cuts the silence after the last sound: the track ends `keep_s` after the last sample louder
+// than `floor_db` (dB below full scale) in either channel, with a fade over those `keep_s`, so
+// the closing chord dies away into the next track with no dead air between them.
+void trim_silent_tail(Stereo& s, int rate, double floor_db, double keep_s);
+
 }  // namespace music

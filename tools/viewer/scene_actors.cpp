@@ -2,7 +2,7 @@
 // crockery and tunnel into the cheese, while the slipper hovers over the mouse nearest the
 // middle and slams it now and then. Shots from the game's camera, close-ups of a running mouse,
 // of the slipper's disc and its squash on landing, of a helmet knocked off, of the eating, and
-// of mice hidden behind the cheese.
+// of mice hidden behind the cheese, up close and from the game's camera.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -330,6 +330,23 @@ eng::Task script(viewer::ViewerContext& ctx) {
   close_up(ctx, clear_eye(face, outward - 0.66, 2.1, 1.3, 1.0, 0.4, false), face);
   co_await eng::wait_frames(1);
   co_await snap(ctx, "tunnels");
+
+  // From the game's camera, a few mice standing on the wedge's far side: the cheese hides
+  // them, their outlines show through it.
+  game_view(ctx);
+  Vec3 eye = st->world->camera->world_position();
+  Vec3 away = Vec3{-eye.x, 0, -eye.z}.normalized();
+  Vec3 across{-away.z, 0, away.x};
+  const char* behind[] = {"grey", "rat", "grey", "runner"};
+  for (int i = 0; i < 4; ++i) {
+    Mouse* m = st->spawn(behind[i], 0.0);
+    Vec3 p = away * (0.95 + 0.25 * (i % 2)) + across * (-0.75 + 0.5 * i);
+    m->state = Mouse::S::RUN;
+    m->speed = 0;  // stands where it is put
+    m->set_position({p.x, game::World::ground_y(p.x, p.z), p.z});
+  }
+  co_await eng::wait_frames(2);
+  co_await snap(ctx, "behind_wedge_game_view");
 
   // Back to the game's view; the slipper busy again.
   st->slipper->visible_hover = true;

@@ -90,6 +90,28 @@ eng::Task script(viewer::ViewerContext& ctx) {
   m.hud->play_btn->pressed.emit();
   co_await eng::wait_seconds(0.5);
   co_await viewer::snap(ctx, "wave1_banner");
+  // A first run: the hint stands over the first mouse to land, until one is squashed.
+  for (int i = 0; i < 60 && m.hud->first_hint && !m.hud->first_hint->visible; ++i)
+    co_await eng::wait_seconds(0.05);
+  co_await eng::wait_seconds(0.6);
+  co_await viewer::snap(ctx, "first_hint");
+
+  // Three mice under one slam: their points and the combo word, each readable.
+  eng::Vec3 spot{1.6, 0, 1.2};
+  const eng::Vec3 offsets[] = {{0, 0, 0}, {0.25, 0, 0.1}, {-0.15, 0, 0.22}};
+  for (const eng::Vec3& o : offsets) {
+    game::Mouse* mouse = m.spawn("grey", 0.0);
+    mouse->state = game::Mouse::S::RUN;
+    mouse->speed = 0;  // stays under the slipper
+    mouse->set_position(spot + o);
+  }
+  eng::Vec2 at = m.world->camera->unproject_position(spot);
+  co_await eng::wait_seconds(0.5);  // the slipper is ready again
+  ctx.app->inject(eng::InputEvent::motion(at));
+  ctx.app->inject(eng::InputEvent::click(at));
+  ctx.app->inject(eng::InputEvent::release(at));
+  co_await eng::wait_seconds(0.35);
+  co_await viewer::snap(ctx, "combo_texts");
   for (int i = 0; i < 200 && m.gs == GS::PLAY; ++i) co_await wait_playing(ctx, 0.2, true);
   co_await viewer::snap(ctx, "wave1_cleared");
   co_await eng::wait_seconds(1.9);

@@ -1,0 +1,66 @@
+// The HTTP layer's bound on connections: beyond --max-waiting connections queued for a worker,
+// a connection is answered 503 with Retry-After at once rather than held.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "harness.h"
+#include "server/memory_ranks.h"
+#include "server/sqlite_storage.h"
+
+namespace srvtest {
+namespace {
+
+Backend sqlite_only() {
+  return {"sqlite",
+          [](const std::string& dir) {
+            return std::make_unique<srv::SqliteStorage>(dir + "/scores.db");
+          },
+          [] { return std::make_unique<srv::MemoryRanks>(); }, nullptr};
+}
+
+// A connection that says nothing, holding its worker until the read time-out.
+int silent_connection(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(HttpLimits, ConnectionsBeyondTheWaitingBoundAre503) {
+  srv::HttpOptions http;
+  http.threads = 1;
+  http.max_waiting = 0;
+  http.read_timeout_s = 1;
+  Harness h(sqlite_only(), open_limits(), http);
+  const int hold = silent_connection(h.port());
+  ASSERT_GE(hold, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker takes it up
+  auto ask = [&] {
+    httplib::Client c("127.0.0.1", h.port());
+    c.set_read_timeout(10, 0);
+    auto res = c.Get("/health");
+    return Answer{res ? res->status : 0, {}, res ? res->get_header_value("Retry-After") : ""};
+  };
+  // Two more wait behind it: the first of them finds one still waiting behind itself.
+  auto first = std::async(std::launch::async, ask);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto second = std::async(std::launch::async, ask);
+  const Answer a = first.get(), b = second.get();
+  close(hold);
+  EXPECT_EQ(a.status, 503);
+  EXPECT_EQ(a.retry_after, "1");
+  EXPECT_EQ(b.status, 200);
+}
+
+}  // namespace
+}  // namespace srvtest
