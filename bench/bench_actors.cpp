@@ -14,7 +14,9 @@
 #include "game/cheese.h"
 #include "game/fx.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
+#include "game/mouse_crowd.h"
 #include "game/world.h"
 
 namespace {
@@ -41,22 +43,22 @@ struct BusyTable {
     cheese->setup(nlohmann::json::parse(R"({"cheese": {"wheel_center": [0, 0], "R": 1.5,
         "H": 0.82, "y0": 0.05, "theta0": -100, "theta1": -20}})"));
     world->cheese = cheese;
-    main->world = world;
-    main->fx = main->add<game::Fx>();
-    main->fx->world = world;
-    holder = main->mice_node = main->add<eng::Node3D>("mice");
+    // The stage set up by hand, through the way in the self-check tour uses.
+    game::Stage& st = game::MainProbe(*main).stage();
+    st.world = world;
+    st.fx = main->add<game::Fx>();
+    st.fx->world = world;
+    holder = st.mice_node = main->add<eng::Node3D>("mice");
     eng::Rng rng(5);
-    for (int i = 0; i < MICE; ++i) {
-      auto* m = holder->add<Mouse>();
-      m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0, main);
-    }
+    for (int i = 0; i < MICE; ++i)
+      game::MainProbe(*main).waves().spawn(bench::busiest_kind(i), rng.randf_range(0, eng::TAU));
     for (int i = 0; i < 240; ++i) frame();  // everyone on the table, many eating
   }
   ~BusyTable() { eng::Rng::fix_seeds(std::nullopt); }
 
   void frame() {
     if (cheese->hp < 30) cheese->reset();  // keep the mice eating rather than dancing
-    main->_separate();
+    game::mouse_separate(main->alive_mice());
     tree.step(DT);
   }
 };
@@ -74,7 +76,7 @@ BENCHMARK(BM_SeventyFiveMiceFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SeparateSeventyFive(benchmark::State& state) {
   BusyTable table;
-  for (auto _ : state) table.main->_separate();
+  for (auto _ : state) game::mouse_separate(table.main->alive_mice());
 }
 BENCHMARK(BM_SeparateSeventyFive)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,7 @@
 #include "game/fx.h"
 #include "game/game.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
 #include "game/net.h"
 #include "game/sfx.h"
@@ -50,6 +51,9 @@ struct Scene {
     bench::use_project_files(*main);
     if (!main->start()) std::fprintf(stderr, "bench: %s\n", main->start_error.c_str());
   }
+  // The flow's insides, through the way in the self-check tour uses.
+  game::MainProbe probe() const { return game::MainProbe(*main); }
+  game::Stage& stage() const { return probe().stage(); }
   ~Scene() {
     std::remove(profile.c_str());
     std::remove(game::Game::lock_file(profile).c_str());
@@ -63,14 +67,15 @@ struct Scene {
   }
   // One frame of play, keeping the table full: effects as slams make them, crumbs topped up.
   void frame(int i) {
-    if (main->world->cheese->hp < 30) main->world->cheese->hp = 90;
+    game::Stage& st = stage();
+    if (st.world->cheese->hp < 30) st.world->cheese->hp = 90;
     if (i % 6 == 0) {
-      eng::Vec3 p{main->rng.randf_range(-4, 4), 0, main->rng.randf_range(-3, 3)};
-      main->fx->dust_ring(p, 0.45);
-      main->fx->impact_flash(p, 0.45);
-      main->fx->float_text(p, "+10", {1, 0.95, 0.6}, 56);
+      eng::Vec3 p{st.rng.randf_range(-4, 4), 0, st.rng.randf_range(-3, 3)};
+      st.fx->dust_ring(p, 0.45);
+      st.fx->impact_flash(p, 0.45);
+      st.fx->float_text(p, "+10", {1, 0.95, 0.6}, 56);
     }
-    main->fx->crumb_burst({0, 0.4, 0}, 4);
+    st.fx->crumb_burst({0, 0.4, 0}, 4);
     tree.step(DT);
   }
 };
@@ -81,9 +86,9 @@ void BM_BusiestWaveFrame(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) s.frame(i++);
   state.counters["mice"] = double(s.main->alive_mice().size());
-  state.counters["crumbs"] = double(s.main->fx->crumbs.size());
-  state.counters["traps"] = double(s.main->traps.size());
-  state.counters["nodes_under_fx"] = double(s.main->fx->child_count());
+  state.counters["crumbs"] = double(s.stage().fx->crumbs.size());
+  state.counters["traps"] = double(s.probe().upgrades().traps.size());
+  state.counters["nodes_under_fx"] = double(s.stage().fx->child_count());
   state.counters["rss_mb"] = bench::resident_mb();
 }
 BENCHMARK(BM_BusiestWaveFrame)->Unit(benchmark::kMicrosecond);
@@ -92,20 +97,20 @@ BENCHMARK(BM_BusiestWaveFrame)->Unit(benchmark::kMicrosecond);
 void BM_FiveKillSlam(benchmark::State& state) {
   Scene s(false);
   s.main->start_game();
-  s.main->to_spawn = {{"grey", 0.0, 1.0}};
-  s.main->spawn_t = 1e9;
+  s.probe().waves().to_spawn = {{game::Kind::GREY, 0.0, 1.0}};
+  s.probe().waves().spawn_t = 1e9;
   for (auto _ : state) {
     state.PauseTiming();
     s.game.ach.clear();
     std::vector<game::Mouse*> mice;
     for (int k = 0; k < 5; ++k) {
       double a = eng::TAU * k / 5;
-      game::Mouse* m = s.main->spawn("grey", 0);
+      game::Mouse* m = s.probe().waves().spawn(game::Kind::GREY, 0);
       m->state = game::Mouse::S::RUN;
       m->set_position({3 + 0.3 * std::cos(a), 0, 0.3 * std::sin(a)});
     }
     state.ResumeTiming();
-    s.main->_on_impact({3, 0, 0}, "table");
+    s.probe().slams().on_impact({3, 0, 0}, game::Surface::TABLE);
     state.PauseTiming();
     for (int k = 0; k < 50; ++k) s.tree.step(DT);  // the dead mice leave
     state.ResumeTiming();
@@ -116,7 +121,7 @@ BENCHMARK(BM_FiveKillSlam)->Unit(benchmark::kMicrosecond);
 void BM_SaveRun(benchmark::State& state) {
   Scene s(false);
   s.make_busy();
-  for (auto _ : state) s.main->save_run();
+  for (auto _ : state) s.probe().saved().save_run();
   state.counters["profile_bytes"] = double(s.game.run.dump().size());
 }
 BENCHMARK(BM_SaveRun)->Unit(benchmark::kMicrosecond);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/busiest_wave.h"
+#include "bench/busy_kitchen.h"
+#include "bench/reference_passes.h"
 #include "engine/app/app.h"
-#include "engine/core/rng.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/environment.h"
 #include "engine/gfx/glb.h"
@@ -27,12 +27,6 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/renderer.h"
-#include "game/fx.h"
-#include "game/main.h"
-#include "game/mouse.h"
-#include "game/mouse_crowd.h"
-#include "game/slipper.h"
-#include "game/world.h"
 
 namespace {
 
@@ -77,56 +71,6 @@ Figures measure(eng::App& app, int frames, F draw) {
   std::sort(times.begin(), times.end());
   f.ms = times[times.size() / 2];
   return f;
-}
-
-// The kitchen at the busiest wave, frozen mid-animation (the tree is paused once set up).
-void build_busy_kitchen(eng::Node& root, eng::Vec2 size) {
-  eng::Rng::fix_seeds(7);
-  auto* main = root.add<game::Main>(game::Services{});
-  auto* world = main->add<game::World>();
-  if (!world->build()) {
-    std::fprintf(stderr, "bench_render: %s\n", world->build_error.c_str());
-    return;
-  }
-  world->camera->set_viewport_size(size);
-  world->fit_camera();
-  world->camera->current = true;
-  auto* fx = main->add<game::Fx>();
-  fx->world = world;
-  auto* holder = main->add<eng::Node3D>("mice");
-  eng::Rng rng(5);
-  std::vector<game::Mouse*> mice;
-  for (int i = 0; i < bench::BUSIEST_MICE; ++i) {
-    auto* m = holder->add<game::Mouse>();
-    m->setup(bench::busiest_kind(i), world, rng.randf_range(0, eng::TAU), 1.0, main);
-    mice.push_back(m);
-  }
-  main->add<game::Slipper>();
-  for (int i = 0; i < 5; ++i) {
-    auto trap = eng::load_glb("assets/models/trap.glb");
-    double a = i * eng::TAU / 5 + 0.4;
-    trap->set_position({std::cos(a) * 3.4, 0, std::sin(a) * 2.4});
-    trap->set_yaw(a);
-    main->add_child(std::move(trap));
-  }
-  // Everyone on the table and running or eating.
-  for (int i = 0; i < 200; ++i) {
-    game::mouse_separate(mice);
-    root.tree()->step(DT);
-  }
-  for (int i = 0; i < 5; ++i) fx->crumb_burst({0.4 * i - 0.8, 0.9, 0.2}, 25);
-  for (int i = 0; i < 8; ++i) {
-    double a = i * eng::TAU / 8;
-    Vec3 p{std::cos(a) * 3.0, 0.005, std::sin(a) * 2.0};
-    fx->dust_ring(p, 0.45);
-    fx->impact_flash(p, 0.45);
-    fx->puff(p + Vec3{0, 0.1, 0}, 1.0);
-    fx->float_text(p + Vec3{0, 0.3, 0}, "+200", {1.0, 0.85, 0.3}, 64);
-  }
-  for (int i = 0; i < 4; ++i) fx->stars(mice[size_t(i)], 0.25, 2.0);
-  for (int i = 4; i < 8; ++i) fx->ghost(*mice[size_t(i)], mice[size_t(i)]->world_transform(), 1.0);
-  for (int i = 0; i < 8; ++i) root.tree()->step(DT);
-  root.tree()->set_paused(true);
 }
 
 // About 200 lit objects, most of them copies of three meshes, on a plane, with the sun's
@@ -212,7 +156,7 @@ int main(int argc, char** argv) {
   eng::Renderer& r = *app.renderer();
   const eng::Viewport& vp = app.viewport();
   auto* kitchen = app.tree().root().add<eng::Node3D>("kitchen");
-  build_busy_kitchen(*kitchen, {vp.width, vp.height});
+  bench::build_busy_kitchen(*kitchen, {vp.width, vp.height});
   auto objects_holder = std::make_unique<eng::Node3D>("objects");
   build_objects(*objects_holder);
 
@@ -220,8 +164,9 @@ int main(int argc, char** argv) {
               vp.content_scale, frames);
   std::printf("GL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   auto present = [&] { app.frame(0); };
-  Figures clear = measure(app, frames, [&] { r.render_clear(vp); });
-  Figures fill = measure(app, frames, [&] { r.render_fill_reference(vp); });
+  bench::ReferencePasses reference;
+  Figures clear = measure(app, frames, [&] { reference.clear(vp); });
+  Figures fill = measure(app, frames, [&] { reference.fill(vp); });
   Figures busy = measure(app, frames, [&] { r.render(*kitchen, vp, 1.0); });
   Figures whole = measure(app, frames, present);
   r.set_timing(true);

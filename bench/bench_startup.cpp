@@ -25,6 +25,7 @@
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/net.h"
 #include "game/sfx.h"
 
@@ -97,7 +98,7 @@ int main() {
     std::fprintf(stderr, "bench_startup: %s\n", main->start_error.c_str());
     return 1;
   }
-  app.add_layer(main->hud);
+  app.add_layer(main->hud());
   app.frame(1.0 / 60);
   double startup = ms_since(t0);
   double menu_mb = bench::resident_mb();
@@ -105,10 +106,12 @@ int main() {
 
   // The busiest wave: 75 mice, five traps, crumbs at their cap, effects.
   bench::fill_busiest_wave(*main);
+  game::MainProbe probe(*main);
+  game::Fx* fx = probe.stage().fx;
   for (int i = 0; i < 150; ++i) {
-    if (main->world->cheese->hp < 30) main->world->cheese->hp = 90;
-    main->fx->crumb_burst({0, 0.4, 0}, 4);
-    if (i % 6 == 0) main->fx->float_text({1, 0.2, 1}, "+10", {1, 0.95, 0.6}, 56);
+    if (main->world()->cheese->hp < 30) main->world()->cheese->hp = 90;
+    fx->crumb_burst({0, 0.4, 0}, 4);
+    if (i % 6 == 0) fx->float_text({1, 0.2, 1}, "+10", {1, 0.95, 0.6}, 56);
     app.frame(1.0 / 60);
   }
   double busy = frame_ms(app, 30);
@@ -118,7 +121,7 @@ int main() {
 
   // The same window with nothing in it.
   main->set_visible(false);
-  main->hud->visible = false;
+  main->hud()->visible = false;
   double empty = frame_ms(app, 30);
 
   std::printf("start-up to the first menu frame: %.0f ms\n", startup);
@@ -129,7 +132,7 @@ int main() {
   std::printf(
       "busiest wave: %zu mice, %zu crumbs, %zu traps, %d draw calls (%d into the shadow "
       "map), %d triangles\n",
-      main->alive_mice().size(), main->fx->crumbs.size(), main->traps.size(), stats.draw_calls,
+      main->alive_mice().size(), fx->crumbs.size(), probe.upgrades().traps.size(), stats.draw_calls,
       stats.shadow_draw_calls, stats.triangles);
   std::printf(
       "busiest frame: %.1f ms, %.2f x an empty frame (%.1f ms); resident memory %.0f MB%s\n", busy,

@@ -6,16 +6,18 @@
 
 #include "engine/math/vec.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 
 namespace bench {
 
 // The mix of the busiest wave, repeated over its mice.
-inline constexpr const char* BUSIEST_KINDS[] = {"grey", "grey", "runner", "helmet",
-                                                "rat",  "grey", "king"};
+inline constexpr game::Kind BUSIEST_KINDS[] = {
+    game::Kind::GREY, game::Kind::GREY, game::Kind::RUNNER, game::Kind::HELMET,
+    game::Kind::RAT,  game::Kind::GREY, game::Kind::KING};
 inline constexpr int BUSIEST_MICE = 75;
 
 // The kind of the busiest wave's i-th mouse.
-inline const char* busiest_kind(int i) {
+inline game::Kind busiest_kind(int i) {
   return BUSIEST_KINDS[i % std::size(BUSIEST_KINDS)];
 }
 
@@ -28,15 +30,17 @@ inline void use_project_files(game::Main& main) {
 // Starts a game on a started Main and fills the table: five traps, wave 25 with nothing left to
 // come (the spawner stopped) and all its mice spawned around the rim at once.
 inline void fill_busiest_wave(game::Main& main) {
+  game::MainProbe probe(main);
   main.start_game();
   for (int i = 0; i < 5; ++i) {
-    main.gs = game::Main::GS::CARDS;
-    main._on_upgrade("trap");
+    probe.stage().gs = game::Main::GS::CARDS;
+    probe.upgrades().on_upgrade(game::Upgrade::TRAP);
   }
-  main.start_wave(25);
-  main.to_spawn.clear();
-  main.spawn_t = 1e9;
-  for (int i = 0; i < BUSIEST_MICE; ++i) main.spawn(busiest_kind(i), main.rng.randf() * eng::TAU);
+  probe.waves().start_wave(25);
+  probe.waves().to_spawn.clear();
+  probe.waves().spawn_t = 1e9;
+  for (int i = 0; i < BUSIEST_MICE; ++i)
+    probe.waves().spawn(busiest_kind(i), probe.stage().rng.randf() * eng::TAU);
 }
 
 }  // namespace bench

@@ -5,7 +5,7 @@
 #include "engine/gfx/glb.h"
 #include "engine/gfx/material.h"
 #include "engine/io/files.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "game/cheese.h"
 #include "game/hud_style.h"
 #include "game/mouse_kinds.h"

@@ -69,13 +69,12 @@ bool cut_to_chars(std::string& s, size_t max_chars) {
 
 // Copies the integer members of a stored map into counters; other members are skipped, and no
 // more than max_count counters are kept.
-void merge_counters(const Json* stored, Counters& into, bool known_ids_only, size_t max_count,
-                    const ProfileReader& rd, const char* what) {
+void merge_counters(const Json* stored, Counters& into, size_t max_count, const ProfileReader& rd,
+                    const char* what) {
   if (!stored) return;
   if (!stored->is_object()) return rd.note(std::string(what) + " is not a map");
   size_t dropped = 0;
   for (auto& [k, v] : stored->items()) {
-    if (known_ids_only && !is_achievement(k)) continue;
     auto n = eng::json_int(v);
     bool fits = k.size() <= 64 && (into.count(k) || into.size() < max_count);
     if (n && fits)
@@ -106,10 +105,14 @@ std::string lower(std::string s) {
 
 }  // namespace
 
+std::optional<Ach> find_ach(std::string_view id) {
+  for (size_t i = 0; i < ACHIEVEMENTS.size(); ++i)
+    if (id == ACHIEVEMENTS[i]) return Ach(i);
+  return std::nullopt;
+}
+
 bool is_achievement(std::string_view id) {
-  for (const char* a : ACHIEVEMENTS)
-    if (id == a) return true;
-  return false;
+  return find_ach(id).has_value();
 }
 
 bool is_boolean_option(std::string_view name) {
@@ -326,13 +329,12 @@ void Game::read_profile(const ConfigFile& f, std::vector<std::string>* notes) {
   }
 
   ach.clear();
-  merge_counters(f.find("ach", "ids"), ach, /*known_ids_only=*/true, ACHIEVEMENTS.size(), rd,
-                 "ach/ids");
+  // Ids this game does not know are kept too (a newer build's, or the score service's).
+  merge_counters(f.find("ach", "ids"), ach, MAX_COUNTERS, rd, "ach/ids");
 
   // Stored counters are merged: the seven always exist, extra ones are kept.
   totals = default_totals();
-  merge_counters(f.find("stats", "totals"), totals, /*known_ids_only=*/false, MAX_COUNTERS, rd,
-                 "stats/totals");
+  merge_counters(f.find("stats", "totals"), totals, MAX_COUNTERS, rd, "stats/totals");
 
   run = Json::object();
   if (const Json* snapshot = f.find("run", "snapshot")) {
@@ -436,11 +438,21 @@ bool Game::has_ach(const std::string& id) const {
   return ach.find(id) != ach.end();
 }
 
-void Game::unlock(const std::string& id) {
-  if (has_ach(id) || !is_achievement(id)) return;
+bool Game::has_ach(Ach a) const {
+  return has_ach(ach_id(a));
+}
+
+void Game::unlock(Ach a) {
+  std::string id = ach_id(a);
+  if (has_ach(id)) return;
   ach[id] = eng::clock().unix_time();
   save();
   achievement.emit(id);
+}
+
+void Game::reached(Counter c, int64_t value) {
+  for (const AchRule& rule : ACH_RULES)
+    if (rule.counter == c && value >= rule.at) unlock(rule.ach);
 }
 
 std::vector<std::string> Game::ach_ids() const {
@@ -449,9 +461,10 @@ std::vector<std::string> Game::ach_ids() const {
   return ids;
 }
 
-int64_t Game::add_total(const std::string& k, int64_t n) {
-  int64_t& counter = totals[k];
+int64_t Game::add_total(Total t, int64_t n) {
+  int64_t& counter = totals[total_key(t)];
   counter = saturating_add(counter, n);
+  reached(counter_of(t), counter);
   return counter;
 }
 

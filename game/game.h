@@ -50,7 +50,9 @@ class Game {
   std::string key;                 // player key from the score service; "" until greeted
   std::string pname;               // player name as the score service last reported it
   std::vector<eng::Json> pending;  // unsent score entries (maps), oldest first
-  Counters ach;  // achievement id → Unix time of its unlock (0: from the server)
+  // Achievement id → Unix time of its unlock (0: from the server). Ids this game does not know
+  // (a newer version's) are kept and written back, never shown.
+  Counters ach;
   Counters totals = default_totals();   // lifetime counters
   eng::Json run = eng::Json::object();  // the saved unfinished run; empty when there is none
 
@@ -119,16 +121,20 @@ class Game {
   // The application's version string ("1.0" when none is configured).
   std::string version() const;
 
+  // Whether the profile holds the stored id (one this game may not know) or the achievement.
   bool has_ach(const std::string& id) const;
-  // Stores a new achievement with the current Unix time, saves, then raises `achievement`.
-  // Ids already held or not in ACHIEVEMENTS are ignored.
-  void unlock(const std::string& id);
+  bool has_ach(Ach a) const;
+  // Stores a new achievement with the current Unix time, saves, then raises `achievement` with
+  // its id. One already held is ignored.
+  void unlock(Ach a);
+  // A counter's new value: unlocks every achievement whose rule (ACH_RULES) it reaches.
+  void reached(Counter c, int64_t value);
   // The ids held, in the order they were stored.
   std::vector<std::string> ach_ids() const;
 
-  // Adds n to counter k (created at 0 when missing) and returns the new value, held within
-  // int64_t instead of wrapping.
-  int64_t add_total(const std::string& k, int64_t n = 1);
+  // Adds n to a lifetime counter (created at 0 when missing), applies the achievements' rules
+  // to it and returns the new value, held within int64_t instead of wrapping.
+  int64_t add_total(Total t, int64_t n = 1);
 
   // The seven lifetime counters, each 0.
   static Counters default_totals();

@@ -1,7 +1,7 @@
 #pragma once
 // The interface layer: in-play readouts, menu, cards, game over, pause, pages, dialogs and
 // toasts, all built in code. It is an always-running interface layer; the game flow drives it
-// through these calls and the visibility of `over` and `cards_root`, and hears its events.
+// through HudPort's calls and hears its events.
 //
 // The screens are split by file: hud.cpp (creation, stacking, arrangement, popup),
 // hud_frame.cpp (top bar, cheese bar, banner), hud_menu.cpp, hud_cards.cpp and hud_over.cpp
@@ -21,6 +21,7 @@
 #include "engine/ui/control.h"
 #include "engine/ui/label.h"
 #include "engine/ui/ui_layer.h"
+#include "game/hud_port.h"
 #include "game/services.h"
 #include "game/upgrade.h"
 
@@ -48,30 +49,31 @@ struct BarPlan {
 };
 BarPlan bar_plan(eng::Vec2 size, double hp_shown, double flash);
 
-class Hud : public eng::UiLayer {
+class Hud : public eng::UiLayer, public HudPort {
  public:
   // asset_root: the folder that holds assets/ (empty: the working folder).
   explicit Hud(const Services& services, std::string asset_root = "");
   ~Hud() override;
 
-  // Events for the game flow.
-  eng::Signal<> play_pressed, new_game_pressed, revive_pressed, menu_pressed;
-  eng::Signal<bool> pause_toggled;
-  eng::Signal<std::string> upgrade_chosen;
+  // The game flow's events are HudPort's; this one is the interface's own.
   eng::Signal<> settings_changed;
 
-  void show_menu(bool v);
-  void show_pause(bool v);
-  void show_cards(const std::vector<UpgradeOption>& opts);
+  void show_menu(bool v) override;
+  void show_pause(bool v) override;
+  void show_cards(const std::vector<UpgradeOption>& opts) override;
+  void hide_cards() override;
   std::vector<eng::Button*> card_buttons() const;
   void show_over(int64_t score, int64_t wave, bool new_best, const std::string& revive = "",
-                 const eng::Json& ranks = eng::Json::object());
-  void set_over_ranks(const eng::Json& d);
-  void set_revive_waiting(bool on);
-  void show_banner(const std::string& text, const std::string& sub = "", double dur = 1.6);
-  void set_score(int64_t s);
-  void set_hp(double f);
-  void set_wave(int64_t n, int64_t left);
+                 const eng::Json& ranks = eng::Json::object()) override;
+  void hide_over() override;
+  bool over_shown() const override;
+  void set_over_ranks(const eng::Json& d) override;
+  void set_revive_waiting(bool on) override;
+  void show_banner(const std::string& text, const std::string& sub = "", double dur = 1.6) override;
+  void set_score(int64_t s) override;
+  void set_hp(double f) override;
+  void set_hp_shown(double f) override;
+  void set_wave(int64_t n, int64_t left) override;
   void refresh_texts();
   void show_leaders();
   void show_achievements();

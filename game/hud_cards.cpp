@@ -53,7 +53,7 @@ void Hud::show_cards(const std::vector<UpgradeOption>& opts) {
   cards_box->vertical = column;
 
   for (const auto& o : opts) {
-    eng::Color accent = card_col(o.id);
+    eng::Color accent = card_col(upgrade_id(o.id));
     auto* card = cards_box->add<Card>();
     _dress_button(card, services_.sfx, CARD_SIZE, CARD_BG, CARD_BG_H);
     card->style_normal = _style(CARD_FACE, accent, CARD_RADIUS, CARD_BORDER);
@@ -67,15 +67,15 @@ void Hud::show_cards(const std::vector<UpgradeOption>& opts) {
                              {-CARD_INSET_X, -CARD_INSET_Y});
     card->words->alignment = eng::Align::CENTER;
     card->words->pointer_filter = eng::PointerFilter::IGNORE;
-    auto* head = _label(card->words, upper_text(tr("up_" + o.id)), CARD_HEAD_SIZE,
-                        accent.lightened(CARD_HEAD_LIGHTEN), CARD_HEAD_OUTLINE);
+    auto* head = _label(card->words, upper_text(tr(std::string("up_") + upgrade_id(o.id))),
+                        CARD_HEAD_SIZE, accent.lightened(CARD_HEAD_LIGHTEN), CARD_HEAD_OUTLINE);
     head->style.overflow = eng::TextOverflow::WRAP;
-    std::string desc = tr("up_" + o.id + "_d");
+    std::string desc = tr(std::string("up_") + upgrade_id(o.id) + "_d");
     if (o.level > 0) desc += "\n(" + fill(tr("level"), {o.level + 1}) + ")";
     auto* d = _label(card->words, desc, CARD_DESC_SIZE, CARD_DESC_COL, 0);
     d->style.overflow = eng::TextOverflow::WRAP;
 
-    std::string id = o.id;
+    Upgrade id = o.id;
     card->pressed.connect(
         [this, id] {
           sound("unlock", UNLOCK_DB);
@@ -102,6 +102,10 @@ void Hud::show_cards(const std::vector<UpgradeOption>& opts) {
     cards_.push_back(card->handle<eng::Button>());
   }
   cards_root->visible = true;
+}
+
+void Hud::hide_cards() {
+  cards_root->visible = false;
 }
 
 std::vector<eng::Button*> Hud::card_buttons() const {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/scene_tree.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 #include "game/game.h"
 #include "game/hud_pages_look.h"
 #include "game/hud_style.h"

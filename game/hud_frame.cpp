@@ -117,6 +117,10 @@ void Hud::set_hp(double f) {
   hp_frac = f;
 }
 
+void Hud::set_hp_shown(double f) {
+  hp_shown = f;
+}
+
 void Hud::set_wave(int64_t n, int64_t left) {
   wave_lbl->text = fill(tr("wave"), {n});
   left_lbl->text = fill(tr("mice_left"), {left});

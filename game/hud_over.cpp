@@ -107,6 +107,14 @@ void Hud::show_over(int64_t score, int64_t wave, bool new_best, const std::strin
   }
 }
 
+void Hud::hide_over() {
+  over->visible = false;
+}
+
+bool Hud::over_shown() const {
+  return over->visible;
+}
+
 void Hud::set_over_ranks(const eng::Json& d) {
   if (!over_rank_lbl) return;
   auto day = rank_of(d, "day"), all = rank_of(d, "all");

@@ -1,6 +1,6 @@
 #include "game/hud_style.h"
 
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 #include "game/sfx.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
 namespace game {
 

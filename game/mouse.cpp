@@ -7,9 +7,9 @@
 #include "engine/gfx/material.h"
 #include "game/cheese.h"
 #include "game/fx.h"
-#include "game/main.h"
 #include "game/mouse_look.h"
 #include "game/mouse_steer.h"
+#include "game/sfx.h"
 #include "game/world.h"
 
 namespace game {
@@ -33,13 +33,11 @@ eng::Node3D* find3d(eng::Node* root, const char* name) {
 
 // ---- building ----------------------------------------------------------------------------
 
-void Mouse::setup(const std::string& kind_id, World* w, double angle, double speed_factor,
-                  Main* m) {
-  kind = kind_id;
-  k = find_kind(kind_id);
-  if (!k) k = &KINDS[0];  // only the five kinds exist; anything else is treated as grey
+void Mouse::setup(Kind kind_of_mouse, World* w, double angle, double speed_factor, MouseHooks h) {
+  kind = kind_of_mouse;
+  k = &kind_of(kind);
   world = w;
-  main = m;
+  hooks = std::move(h);
   cheese = w ? w->cheese : nullptr;
   rng.randomize();
 
@@ -180,7 +178,8 @@ void Mouse::update_hop() {
   set_state(S::RUN);
   if (rng.randf() < 0.5) {
     static constexpr std::array<const char*, 3> SQUEAKS{"squeak0", "squeak1", "squeak2"};
-    if (main) main->play_var(SQUEAKS[rng.randi_range(0, 2)], -14, 0.15);
+    const char* squeak = SQUEAKS[rng.randi_range(0, 2)];
+    if (hooks.sfx) hooks.sfx->play_var(squeak, -14, 0.15);
   }
 }
 
@@ -256,7 +255,7 @@ void Mouse::update_eat(double dt) {
   nibble_t -= dt;
   if (nibble_t <= 0) {
     nibble_t = rng.randf_range(0.25, 0.5);
-    if (main) main->on_nibble(*this);
+    if (hooks.nibble) hooks.nibble(*this);
   }
 
   if (growing) return;
@@ -284,33 +283,33 @@ void Mouse::slide(double dt) {
 
 // ---- the slipper -------------------------------------------------------------------------
 
-std::string Mouse::hit(Vec3 from, bool stun_only) {
-  if (state == S::DEAD) return "";
+Hit Mouse::hit(Vec3 from, bool stun_only) {
+  if (state == S::DEAD) return Hit::NONE;
   Vec3 rel = flat(position() - from);
   Vec3 dir = rel.length() < 0.01 ? -fwd() : rel.normalized();
   if (stun_only) {
     stun(1.2, dir * 0.5);
-    return "stun";
+    return Hit::STUN;
   }
   if (has_helmet) {
     has_helmet = false;
     --hp;
     if (eng::Node3D* helmet = hat ? find3d(hat, "helmet") : nullptr) {
-      if (Fx* fx = main ? main->fx : nullptr)
+      if (Fx* fx = hooks.fx)
         fx->fly_off(helmet, dir);
       else
         helmet->queue_free();
     }
     stun(0.5, dir * 1.0);
-    return "helmet";
+    return Hit::HELMET;
   }
   if (--hp > 0) {
     stun(0.65, dir * 1.2);
     squash_hurt();
-    return "hurt";
+    return Hit::HURT;
   }
   die();
-  return "kill";
+  return Hit::KILL;
 }
 
 void Mouse::trap_kill() {
@@ -322,7 +321,7 @@ void Mouse::stun(double t, Vec3 knock) {
   push = knock;
   bite_id = -1;  // lets go of the bite; the hollow stays in the cheese
   set_state(S::STUN);
-  if (Fx* fx = main ? main->fx : nullptr) fx->stars(this, 0.32 * sc, t);
+  if (Fx* fx = hooks.fx) fx->stars(this, 0.32 * sc, t);
 }
 
 void Mouse::squash_hurt() {
@@ -345,7 +344,7 @@ void Mouse::die() {
   set_state(S::DEAD);
   set_silhouette(false);
   model->set_rotation({});
-  if (Fx* fx = main ? main->fx : nullptr) fx->stars(this, 0.12 * sc, 0.6);
+  if (Fx* fx = hooks.fx) fx->stars(this, 0.12 * sc, 0.6);
   if (shape_tween_) shape_tween_->kill();
   if (!is_inside_tree()) return;
   eng::Node3D* m = model;
@@ -357,11 +356,11 @@ void Mouse::die() {
 }
 
 void Mouse::finish_death() {
-  if (Fx* fx = main ? main->fx : nullptr) {
+  if (Fx* fx = hooks.fx) {
     fx->puff(position() + Vec3{0, 0.08, 0}, sc);
     fx->ghost(*model, world_transform(), sc);
   }
-  if (main) main->play_var("poof", -10, 0.2);
+  if (hooks.sfx) hooks.sfx->play_var("poof", -10, 0.2);
   queue_free();
 }
 

@@ -3,6 +3,7 @@
 // round tunnels into the wedge level by level, and answers the slipper: stunned, relieved of its
 // helmet, hurt, or squashed flat, after which it vanishes in a puff and removes itself.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,21 @@ namespace game {
 
 class World;
 class Cheese;
-class Main;
+class Fx;
+class Sfx;
+class Mouse;
+
+// What a mouse draws and sounds with and whom it tells of its bites. Each may be empty: a mouse
+// then shows no effects, makes no sound, or eats unheard.
+struct MouseHooks {
+  Fx* fx = nullptr;
+  Sfx* sfx = nullptr;
+  std::function<void(Mouse&)> nibble;  // after each bite it takes
+};
+
+// What a slam did to a mouse: nothing (it was dead already), stunned it, knocked its helmet
+// off, hurt it, or killed it.
+enum class Hit : uint8_t { NONE, STUN, HELMET, HURT, KILL };
 
 class Mouse : public eng::Node3D {
  public:
@@ -27,9 +42,9 @@ class Mouse : public eng::Node3D {
 
   Mouse() : eng::Node3D("mouse") {}
 
-  // Builds the mouse of kind id (one of KINDS) coming in at `angle` on the rim.
-  void setup(const std::string& kind_id, World* world, double angle, double speed_factor,
-             Main* main);
+  // Builds a mouse of kind coming in at `angle` on the rim.
+  void setup(Kind kind_of_mouse, World* world, double angle, double speed_factor,
+             MouseHooks hooks = {});
 
   bool alive() const { return state != S::DEAD; }
   bool eating() const { return state == S::EAT; }
@@ -37,14 +52,14 @@ class Mouse : public eng::Node3D {
   // 0.3 x sc ahead of the mouse, at height y.
   eng::Vec3 mouth_point(double y) const;
 
-  // A slam at `from`: "stun", "helmet", "hurt", "kill", or "" when already dead.
-  std::string hit(eng::Vec3 from, bool stun_only = false);
+  // A slam at `from`.
+  Hit hit(eng::Vec3 from, bool stun_only = false);
   // Caught by a mousetrap: dies whatever its hit points or helmet.
   void trap_kill();
 
   void update(double dt) override;
 
-  std::string kind;
+  Kind kind = Kind::GREY;
   const MouseKind* k = nullptr;
   S state = S::HOP;
   int hp = 1;
@@ -55,7 +70,7 @@ class Mouse : public eng::Node3D {
   eng::Vec3 target;
   World* world = nullptr;
   Cheese* cheese = nullptr;
-  Main* main = nullptr;
+  MouseHooks hooks;
   eng::Node3D* model = nullptr;
   eng::Node3D* head = nullptr;
   std::array<eng::Node3D*, 4> legs{};  // leg_fl, leg_fr, leg_bl, leg_br

@@ -2,12 +2,6 @@
 
 namespace game {
 
-const MouseKind* find_kind(std::string_view id) {
-  for (const MouseKind& k : KINDS)
-    if (k.id == id) return &k;
-  return nullptr;
-}
-
 std::vector<double> mouse_levels(double sc, double y0) {
   if (sc < 2.0) return {y0 + 0.16, y0 + 0.42, y0 + 0.68};
   if (sc < 3.0) return {y0 + 0.22, y0 + 0.58};

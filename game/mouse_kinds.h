@@ -1,10 +1,13 @@
 #pragma once
 // The five kinds of mouse and what sets them apart: size, speed, toughness, appetite, points.
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace game {
+
+enum class Kind : uint8_t { GREY, RUNNER, HELMET, RAT, KING };
 
 struct MouseKind {
   std::string_view id;
@@ -20,6 +23,7 @@ struct MouseKind {
   bool crown = false;
 };
 
+// Indexed by Kind.
 inline constexpr std::array<MouseKind, 5> KINDS{{
     {"grey", "mouse_grey", 1.7, 1.05, 1, 2.4, 10, 0.19},
     {"runner", "mouse_brown", 1.45, 1.75, 1, 2.0, 15, 0.17, true},
@@ -28,8 +32,11 @@ inline constexpr std::array<MouseKind, 5> KINDS{{
     {"king", "king", 3.4, 0.55, 12, 7.0, 250, 0.3, false, false, true},
 }};
 
-// The row of a kind id, or null for an id that is not a kind.
-const MouseKind* find_kind(std::string_view id);
+static_assert(KINDS.size() == size_t(Kind::KING) + 1, "one row for each Kind");
+
+constexpr const MouseKind& kind_of(Kind k) {
+  return KINDS[size_t(k)];
+}
 
 // The heights at which a mouse of size sc bites into a cheese whose underside is at y0, lowest
 // first: small mice take three bites one above the other, rats and kings two bigger ones.

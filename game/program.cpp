@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
 #include "game/ads.h"
 #include "game/command_line.h"
 #include "game/essentials.h"
@@ -75,6 +77,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // --quality=low|medium|high fixes the level of detail; by default (auto) it adapts to the
+  // machine. --dbg logs its changes (and the rest of the engine's diagnostics).
+  if (game.flag("dbg") && eng::log_threshold() > eng::LogLevel::INFO)
+    eng::set_log_threshold(eng::LogLevel::INFO);
+  if (eng::Renderer* renderer = app.renderer()) {
+    eng::QualityController& quality = renderer->quality();
+    bool automatic = true;
+    eng::QualityLevel level = eng::QualityLevel::HIGH;
+    std::string q = game.arg_text("quality");
+    if (!q.empty() && !eng::parse_quality(q, automatic, level))
+      std::fprintf(stderr, "tarvoline: ignoring --quality=%s (low, medium, high or auto)\n",
+                   q.c_str());
+    if (automatic)
+      quality.set_auto();
+    else
+      quality.force(level);
+  }
+
   game::Services services;
   services.game = &game;
   auto* sfx = app.tree().root().add<game::Sfx>(services);
@@ -90,7 +110,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvoline: %s\n", main_scene->start_error.c_str());
     return 1;
   }
-  app.add_layer(main_scene->hud);
+  app.add_layer(main_scene->hud());
   // A close request reaches the main scene first (it saves the run), then the loop ends.
   return app.run();
 }

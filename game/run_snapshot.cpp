@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/upgrade.h"
+
 namespace game {
 
 namespace {
@@ -85,6 +87,31 @@ RunSnapshot RunSnapshot::from_json(const eng::Json& j) {
   auto stats = j.find("stats");
   if (stats != j.end() && stats->is_object()) r.stats = *stats;
   return r;
+}
+
+RunSnapshot RunSnapshot::capture(const RunState& run, bool cards, const CheeseState& cheese) {
+  RunSnapshot r;
+  r.wave = run.wave;
+  r.cards = cards;
+  r.score = cards ? run.score : run.wave_start_score;
+  r.kills = cards ? run.kills : run.wave_start_kills;
+  r.cheese = cheese;
+  for (size_t i = 0; i < UPGRADES.size(); ++i) r.upgrades[UPGRADES[i]] = run.upgrades.values[i];
+  r.revives = run.revives;
+  r.secs = run.secs;
+  for (size_t i = 0; i < STAT_KEYS.size(); ++i) r.stats[STAT_KEYS[i]] = run.stats.values[i];
+  return r;
+}
+
+void RunSnapshot::restore(RunState& run) const {
+  run.score = score;
+  run.kills = kills;
+  run.revives = revives;
+  run.secs = secs;
+  for (size_t i = 0; i < STAT_KEYS.size(); ++i)
+    run.stats.values[i] = read_count(stats, STAT_KEYS[i], MAX_COUNT);
+  for (size_t i = 0; i < UPGRADES.size(); ++i)
+    run.upgrades.values[i] = read_count(upgrades, UPGRADES[i], upgrade_limit(Upgrade(i)));
 }
 
 }  // namespace game

@@ -65,12 +65,12 @@ void Slipper::set_radius(double r) {
   marker->set_uniform_scale(r / 0.86);
 }
 
-void Slipper::set_aim(Vec3 point, const std::string& surface) {
+void Slipper::set_aim(Vec3 point, Surface surface) {
   aim = point;
   aim_on = surface;
 }
 
-void Slipper::slam(Vec3 p, const std::string& surface) {
+void Slipper::slam(Vec3 p, Surface surface) {
   aim = p;
   aim_on = surface;
   _slam_on = surface;
@@ -85,7 +85,7 @@ void Slipper::slam(Vec3 p, const std::string& surface) {
 void Slipper::update(double dt) {
   t += dt;
   marker->set_position(aim + Vec3{0, 0.012, 0});
-  marker->set_visible(visible_hover && aim_on != "off");
+  marker->set_visible(visible_hover && aim_on != Surface::OFF);
   switch (state) {
     case S::HOVER:
       update_hover(dt);

@@ -6,6 +6,7 @@
 
 #include "engine/core/node3d.h"
 #include "engine/core/signal.h"
+#include "game/surface.h"
 
 namespace game {
 
@@ -27,24 +28,24 @@ class Slipper : public eng::Node3D {
   Slipper();
 
   void set_radius(double r);
-  void set_aim(eng::Vec3 point, const std::string& surface);
+  void set_aim(eng::Vec3 point, Surface surface);
   bool busy() const { return state != S::HOVER; }
-  void slam(eng::Vec3 point, const std::string& surface);
+  void slam(eng::Vec3 point, Surface surface);
 
   void update(double dt) override;
 
   // Raised when the drop ends, with the landing point and surface given to `slam`.
-  eng::Signal<eng::Vec3, std::string> impact;
+  eng::Signal<eng::Vec3, Surface> impact;
 
   S state = S::HOVER;
   eng::Vec3 aim{0, 0, 2.2};
-  std::string aim_on = "table";
+  Surface aim_on = Surface::TABLE;
   double t = 0;
   double radius = BASE_RADIUS;
   eng::Node3D* model = nullptr;   // the slipper model (an empty holder when it cannot be loaded)
   eng::Node3D* marker = nullptr;  // the disc on the table
   eng::Vec3 _slam_from, _slam_to;
-  std::string _slam_on;
+  Surface _slam_on = Surface::TABLE;
   eng::Vec3 _cur{0, 1.5, 2.2};
   bool visible_hover = true;
   Sfx* sfx = nullptr;  // plays the drop's whoosh; silent when none

@@ -12,6 +12,7 @@
 #include "engine/gfx/label3d.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/overlay.h"
 #include "game/cheese.h"
 #include "game/world_dressing.h"
@@ -139,6 +140,9 @@ void World::add_models() {
 
   eng::Node3D* plate = add_model(this, "plate");
   tint_part(plate, "plate", {0.95, 0.95, 0.93});
+  // The room, its furniture and the plate never move: their shadows are kept between frames.
+  eng::mark_still(*kitchen);
+  eng::mark_still(*plate);
   // The crockery never moves: one draw call for all of it.
   add_child(eng::load_still_glb("assets/models/props.glb"));
 }
@@ -172,7 +176,7 @@ std::optional<PickResult> World::pick_ray(Vec3 o, Vec3 d) const {
     Vec3 p = o + d * tt;
     if (Vec2(p.x - ob.x, p.z - ob.z).length() < 0.8 * ob.radius) {
       best = tt;
-      hit = PickResult{p, "prop", {}};
+      hit = PickResult{p, Surface::PROP, {}};
     }
   }
   if (cheese) {
@@ -180,7 +184,7 @@ std::optional<PickResult> World::pick_ray(Vec3 o, Vec3 d) const {
     double t0 = (ty - o.y) / d.y;
     if (t0 > 0 && t0 < best) {
       Vec3 p = o + d * t0;
-      if (cheese->top_solid(p.x, p.z)) hit = PickResult{p, "cheese", {}};
+      if (cheese->top_solid(p.x, p.z)) hit = PickResult{p, Surface::CHEESE, {}};
     }
   }
   if (hit) {
@@ -189,11 +193,11 @@ std::optional<PickResult> World::pick_ray(Vec3 o, Vec3 d) const {
   }
 
   Vec3 p = _ground_hit(o, d);
-  const char* on = "table";
+  Surface on = Surface::TABLE;
   if (Vec2(p.x, p.z).length() < plate_r)
-    on = "plate";
+    on = Surface::PLATE;
   else if (!on_table(p.x, p.z, 0))
-    on = "off";
+    on = Surface::OFF;
   return PickResult{p, on, p};
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/rng.h"
 #include "engine/gfx/environment.h"
 #include "engine/math/vec.h"
+#include "game/surface.h"
 #include "game/world_layout.h"
 
 namespace eng {
@@ -50,7 +51,7 @@ KitchenLights add_kitchen_lights(eng::Node3D& parent, eng::Vec3 sun_dir_from);
 // where the same ray meets the plate or the table (equal to `pos` when the ground was hit).
 struct PickResult {
   eng::Vec3 pos;
-  std::string on;
+  Surface on = Surface::TABLE;
   eng::Vec3 ground;
 };
 

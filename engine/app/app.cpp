@@ -454,6 +454,7 @@ void App::frame(double dt) {
     return;
   }
 
+  renderer_->quality().frame_done(real_dt * 1000);  // the automatic quality's measure
   renderer_->render(tree_.root(), viewport_, tree_.time());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   for (FrameLayer* l : layers_) {

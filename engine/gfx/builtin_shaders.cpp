@@ -22,14 +22,14 @@ layout(std140) uniform Frame {
 )";
 
 const char* const LIT_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
+layout(location = ATTR_POSITION) in vec3 a_position;
+layout(location = ATTR_NORMAL) in vec3 a_normal;
+layout(location = ATTR_COLOR) in vec4 a_color;
+layout(location = ATTR_UV) in vec2 a_uv;
+layout(location = ATTR_MODEL0) in vec4 a_model0;
+layout(location = ATTR_MODEL1) in vec4 a_model1;
+layout(location = ATTR_MODEL2) in vec4 a_model2;
+layout(location = ATTR_MODEL3) in vec4 a_model3;
 uniform float u_grow;
 uniform float u_depth_nudge;
 out vec3 v_world_pos;
@@ -85,6 +85,7 @@ struct SurfaceData {
   vec3 normal;     // world space, towards the viewer's side
 };
 vec3 srgb_to_linear(vec3 c) {
+  c = max(c, vec3(0.0));  // pow() of a negative is undefined, and mix() keeps its NaN
   return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
 )";
@@ -96,27 +97,40 @@ vec3 sky_color(vec3 d) {
   return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
 }
 
+// The sun's shadow, SHADOW_TAPS taps of the map (0: no shadows this frame). Written without
+// branches: software GL runs both sides of an if on every lane anyway.
 float shadow_factor(vec3 p, vec3 n, float ndl) {
-  if (u_counts.z < 0.5) return 1.0;
-  // Facing away from the light: in the surface's own shadow, no need to look.
-  if (ndl <= 0.0) return 1.0 - u_shadow_params.w;
+#if SHADOW_TAPS == 0
+  return 1.0;
+#else
   vec3 offset = n * u_shadow_params.x * (1.0 - 0.5 * ndl);
   vec4 sc = u_shadow_matrix * vec4(p + offset, 1.0);
-  if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
   float z = sc.z - u_shadow_params.y;
-  // Five taps, each filtered by the hardware comparison, on a square turned by atan(1/2): seen
-  // along either texel axis they fall evenly spaced, so the edge ramps smoothly without the
-  // layered bands of unevenly spaced taps, and without noise. (Software GL runs every tap on
-  // every pixel, so few taps matter more than clever skipping.)
+  float lit = texture(u_shadow_map, vec3(sc.xy, z));
+#if SHADOW_TAPS == 5
+  // Four more taps, each filtered by the hardware comparison, on a square turned by atan(1/2):
+  // seen along either texel axis they fall evenly spaced, so the edge ramps smoothly without
+  // the layered bands of unevenly spaced taps, and without noise.
   float r = u_shadow_params.z;
   vec2 a = vec2(0.4472, 0.8944) * r, b = vec2(0.8944, -0.4472) * r;
-  float lit = texture(u_shadow_map, vec3(sc.xy, z));
   lit += texture(u_shadow_map, vec3(sc.xy + a, z));
   lit += texture(u_shadow_map, vec3(sc.xy - a, z));
   lit += texture(u_shadow_map, vec3(sc.xy + b, z));
   lit += texture(u_shadow_map, vec3(sc.xy - b, z));
   lit /= 5.0;
-  return mix(1.0, lit, u_shadow_params.w);
+#endif
+  // Facing away from the light: in the surface's own shadow. Outside the map: lit.
+  bool inside = sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0;
+  lit = ndl > 0.0 ? (inside ? lit : 1.0) : 0.0;
+  return ndl > 0.0 && !inside ? 1.0 : mix(1.0, lit, u_shadow_params.w);
+#endif
+}
+
+// x to the fifth by multiplying: pow() costs a log and an exp per lane, and is undefined for
+// the slightly negative x that rounding can give.
+float pow5(float x) {
+  float x2 = x * x;
+  return x2 * x2 * x;
 }
 
 float ggx(float ndh, float a) {
@@ -134,7 +148,7 @@ vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float 
   float a = max(s.roughness * s.roughness, 0.003);
   float k = a * 0.5;
   float vis = 0.25 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
-  vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(h, v), 0.0), 5.0);
+  vec3 f = f0 + (1.0 - f0) * pow5(clamp(1.0 - dot(h, v), 0.0, 1.0));
   vec3 spec = f * ggx(ndh, a) * vis * ndl * 3.14159265;
   vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
   // Rim: light wrapping round the silhouette, strongest when the light is beside or behind.
@@ -171,13 +185,13 @@ void main() {
   vec3 v = normalize(u_camera_pos.xyz - v_world_pos);
   vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
   vec3 c = vec3(0.0);
+  // The shadowed light is the first: its shadow is looked up once, outside the loop.
+  float sun_shadow =
+      shadow_factor(v_world_pos, s.normal, max(dot(s.normal, u_dir_dir[0].xyz), 0.0));
   int dirs = int(u_counts.x + 0.5);
   for (int i = 0; i < 4; ++i) {
     if (i >= dirs) break;
-    vec3 l = u_dir_dir[i].xyz;
-    float sh = 1.0;
-    if (i == 0) sh = shadow_factor(v_world_pos, s.normal, max(dot(s.normal, l), 0.0));
-    c += light_surface(s, l, u_dir_color[i].rgb, v, f0, sh);
+    c += light_surface(s, u_dir_dir[i].xyz, u_dir_color[i].rgb, v, f0, i == 0 ? sun_shadow : 1.0);
   }
   int points = int(u_counts.y + 0.5);
   for (int i = 0; i < 4; ++i) {
@@ -192,7 +206,7 @@ void main() {
   c += s.albedo * (1.0 - s.metallic) * u_ambient.rgb * (0.82 + 0.18 * s.normal.y);
   vec3 r = reflect(-v, s.normal);
   float gloss = 1.0 - s.roughness;
-  vec3 fr = f0 + (max(vec3(gloss), f0) - f0) * pow(1.0 - ndv, 5.0);
+  vec3 fr = f0 + (max(vec3(gloss), f0) - f0) * pow5(1.0 - ndv);
   c += sky_color(r) * fr * gloss * gloss * u_ambient.w;
   c += s.emission;
   o_color = vec4(c, s.alpha);
@@ -200,24 +214,29 @@ void main() {
 }
 )";
 
+// Its features are fixed when the program is built: VERTEX_COLOR, TEXTURED, UNSHADED.
 const char* const STANDARD_SURFACE = R"(
 uniform vec4 u_albedo;
 uniform sampler2D u_albedo_texture;
-uniform bool u_has_texture;
-uniform bool u_vertex_color;
-uniform vec4 u_pbr;       // roughness, specular, metallic, unshaded
+uniform vec4 u_pbr;       // roughness, specular, metallic
 uniform vec4 u_rim;       // rim, rim tint
 uniform vec3 u_emission;  // linear, energy included
 void surface(inout SurfaceData s) {
   vec4 c = u_albedo;
-  if (u_vertex_color) c *= v_color;
-  if (u_has_texture) c *= texture(u_albedo_texture, v_uv);
+#ifdef VERTEX_COLOR
+  c *= v_color;
+#endif
+#ifdef TEXTURED
+  c *= texture(u_albedo_texture, v_uv);
+#endif
   s.albedo = c.rgb;
   s.alpha = c.a;
   s.roughness = u_pbr.x;
   s.specular = u_pbr.y;
   s.metallic = u_pbr.z;
-  s.unshaded = u_pbr.w > 0.5;
+#ifdef UNSHADED
+  s.unshaded = true;
+#endif
   s.rim = u_rim.x;
   s.rim_tint = u_rim.y;
   s.emission = u_emission;
@@ -232,11 +251,11 @@ void surface(inout SurfaceData s) {
 )";
 
 const char* const SHADOW_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 4) in vec4 a_model0;
-layout(location = 5) in vec4 a_model1;
-layout(location = 6) in vec4 a_model2;
-layout(location = 7) in vec4 a_model3;
+layout(location = ATTR_POSITION) in vec3 a_position;
+layout(location = ATTR_MODEL0) in vec4 a_model0;
+layout(location = ATTR_MODEL1) in vec4 a_model1;
+layout(location = ATTR_MODEL2) in vec4 a_model2;
+layout(location = ATTR_MODEL3) in vec4 a_model3;
 uniform mat4 u_light_view_proj;
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -324,9 +343,11 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_scene;
 uniform sampler2D u_glow;
-uniform vec4 u_tone;   // x: exposure, y: 1 for AgX, z: glow intensity (0 = off), w: glow blend
+// Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
+// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES.
+uniform vec4 u_tone;   // x: exposure, z: glow intensity
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
-uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv, z: 1 to smooth edges
+uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
 uniform float TIME;
 
@@ -366,7 +387,9 @@ float edge_luma(vec3 c) {
 // direction (four bilinear taps find the edge, two or four more blend along it).
 vec3 scene_color(vec2 uv) {
   vec3 m = texture(u_scene, uv).rgb;
-  if (u_scene_texel.z < 0.5) return m;
+#ifndef SMOOTH_EDGES
+  return m;
+#else
   vec2 t = u_scene_texel.xy;
   float nw = edge_luma(texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb);
   float ne = edge_luma(texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb);
@@ -386,6 +409,7 @@ vec3 scene_color(vec2 uv) {
                              texture(u_scene, uv + dir * 0.5).rgb);
   float lb = edge_luma(b);
   return (lb < lo || lb > hi) ? a : b;
+#endif
 }
 
 #ifndef APPLY_OVERLAYS
@@ -394,20 +418,26 @@ vec3 scene_color(vec2 uv) {
 
 void main() {
   vec3 hdr = scene_color(v_uv) * u_tone.x;
-  vec3 glow = vec3(0.0);
-  if (u_tone.z > 0.0) glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
-  int blend = int(u_tone.w + 0.5);
-  if (blend == 1) hdr += glow;  // additive glow before tone mapping
-  vec3 c = u_tone.y > 0.5 ? agx(hdr) : clamp(hdr, 0.0, 1.0);
+#if defined(GLOW_SOFT_LIGHT) || defined(GLOW_ADD) || defined(GLOW_SCREEN)
+  vec3 glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
+#endif
+#ifdef GLOW_ADD
+  hdr += glow;  // additive glow before tone mapping
+#endif
+#ifdef AGX
+  vec3 c = agx(hdr);
+#else
+  vec3 c = clamp(hdr, 0.0, 1.0);
+#endif
   vec3 d = linear_to_srgb(c);
-  if (blend == 0) {
-    // Soft light: glow lifts the colour under it towards its square root, never past white.
-    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
-    d = d + g * (sqrt(d) - d) + g * g * (1.0 - sqrt(d)) * 0.5;
-  } else if (blend == 2) {
-    vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
-    d = 1.0 - (1.0 - d) * (1.0 - g);
-  }
+#if defined(GLOW_SOFT_LIGHT)
+  // Soft light: glow lifts the colour under it towards its square root, never past white.
+  vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+  d = d + g * (sqrt(d) - d) + g * g * (1.0 - sqrt(d)) * 0.5;
+#elif defined(GLOW_SCREEN)
+  vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
+  d = 1.0 - (1.0 - d) * (1.0 - g);
+#endif
   d *= u_grade.z;
   d = mix(vec3(0.5), d, u_grade.y);
   float l = dot(d, vec3(0.2126, 0.7152, 0.0722));
@@ -434,8 +464,8 @@ void main() { o_color = overlay(v_uv); }
 )";
 
 const char* const LABEL_VERTEX = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
+layout(location = ATTR_LABEL_POSITION) in vec3 a_position;
+layout(location = ATTR_LABEL_UV) in vec2 a_uv;
 uniform mat4 u_label_view_proj;
 out vec2 v_uv;
 void main() {
@@ -458,19 +488,6 @@ void main() {
   if (a <= 0.002) discard;
   o_color = vec4(u_color.rgb, u_color.a * a);
 }
-)";
-
-const char* const COPY_FRAGMENT = R"(
-in vec2 v_uv;
-layout(location = 0) out vec4 o_color;
-uniform sampler2D u_source;
-void main() { o_color = vec4(texture(u_source, v_uv).rgb, 1.0); }
-)";
-
-const char* const CLEAR_FRAGMENT = R"(
-layout(location = 0) out vec4 o_color;
-uniform vec4 u_color;
-void main() { o_color = u_color; }
 )";
 
 }  // namespace eng::shaders

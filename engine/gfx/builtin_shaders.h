@@ -20,7 +20,5 @@ extern const char* const OVERLAY_HEAD;        // before a game overlay file
 extern const char* const OVERLAY_MAIN;
 extern const char* const LABEL_VERTEX;
 extern const char* const LABEL_FRAGMENT;
-extern const char* const COPY_FRAGMENT;   // one texture tap per pixel (the fill-rate unit)
-extern const char* const CLEAR_FRAGMENT;  // plain colour (used by tests of the dialects)
 
 }  // namespace eng::shaders

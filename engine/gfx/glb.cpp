@@ -125,9 +125,11 @@ class Builder {
     if (index < 0 || index >= int(m_.nodes.size()) || depth > 64) return nullptr;
     const auto& n = m_.nodes[index];
     std::unique_ptr<Node3D> out;
-    if (n.mesh >= 0 && n.mesh < int(m_.meshes.size()))
-      out = std::make_unique<MeshInstance>(n.name, mesh(n.mesh));
-    else
+    if (n.mesh >= 0 && n.mesh < int(m_.meshes.size())) {
+      auto m = mesh(n.mesh);
+      add_lods(n, *m);
+      out = std::make_unique<MeshInstance>(n.name, m);
+    } else
       out = std::make_unique<Node3D>(n.name);
     out->set_local_transform(transform(n));
     for (int c : n.children)
@@ -158,6 +160,21 @@ class Builder {
     if (n.translation.size() == 3)
       t.origin = {n.translation[0], n.translation[1], n.translation[2]};
     return t;
+  }
+
+  // Coarser levels named in the node's extras ("lods": mesh indices, finest first); one that
+  // does not match the mesh's surfaces is left out.
+  void add_lods(const tinygltf::Node& n, Mesh& m) {
+    if (!m.lods.empty() || !n.extras.IsObject() || !n.extras.Has("lods")) return;
+    const tinygltf::Value& lods = n.extras.Get("lods");
+    if (!lods.IsArray()) return;
+    for (size_t i = 0; i < lods.ArrayLen(); ++i) {
+      const tinygltf::Value& v = lods.Get(int(i));
+      if (!v.IsInt() || v.Get<int>() < 0 || v.Get<int>() >= int(m_.meshes.size())) continue;
+      auto level = mesh(v.Get<int>());
+      if (level.get() == &m || level->surfaces.size() != m.surfaces.size()) continue;
+      m.lods.push_back(level);
+    }
   }
 
   std::shared_ptr<Mesh> mesh(int index) {

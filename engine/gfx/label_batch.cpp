@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "engine/gfx/camera.h"
-#include "engine/gfx/gl_program.h"
-#include "engine/gfx/gpu_resources.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
-#include "engine/ui/font.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/gl_program.h"
+#include "engine/gl/gl_texture.h"
+#include "engine/gl/vertex_layout.h"
+#include "engine/text/font.h"
 
 namespace eng {
 
@@ -18,7 +20,9 @@ std::shared_ptr<Font> LabelBatch::font(const std::string& path) {
   return it->second;
 }
 
-LabelBatch::~LabelBatch() { release(); }
+LabelBatch::~LabelBatch() {
+  release();
+}
 
 void LabelBatch::release() {
   if (gl_generation() != 0) {
@@ -119,17 +123,11 @@ std::vector<const LabelDraw*> LabelBatch::prepare(const Label3D& label, Vec3 /*c
 void LabelBatch::upload_atlas(FontEntry& e) {
   const Font& f = *e.font;
   if (e.texture && e.generation == gl_generation() && e.version == f.atlas_version()) return;
-  if (!e.texture || e.generation != gl_generation()) glGenTextures(1, &e.texture);
+  if (e.generation != gl_generation()) e.texture = 0;  // the old context took it
   e.generation = gl_generation();
   e.version = f.atlas_version();
-  glBindTexture(GL_TEXTURE_2D, e.texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlas_width(), f.atlas_height(), 0, GL_RED,
-               GL_UNSIGNED_BYTE, f.atlas_pixels().data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  upload_r8_texture(e.texture, e.width, e.height, f.atlas_width(), f.atlas_height(),
+                    f.atlas_pixels().data());
 }
 
 void LabelBatch::draw(const LabelDraw& d, const Mat4& view_proj, GlProgram& program,
@@ -140,10 +138,10 @@ void LabelBatch::draw(const LabelDraw& d, const Mat4& view_proj, GlProgram& prog
       glGenBuffers(1, &vbo_);
       glBindVertexArray(vao_);
       glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, (void*)12);
+      glEnableVertexAttribArray(attrib::LABEL_POSITION);
+      glVertexAttribPointer(attrib::LABEL_POSITION, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+      glEnableVertexAttribArray(attrib::LABEL_UV);
+      glVertexAttribPointer(attrib::LABEL_UV, 2, GL_FLOAT, GL_FALSE, 20, (void*)12);
     }
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * 4, vertices_.data(), GL_STREAM_DRAW);

@@ -22,7 +22,7 @@ struct RenderStats;
 struct LabelDraw {
   GLuint atlas = 0;
   const void* font_entry = nullptr;
-  size_t first = 0, count = 0;  // vertices in the frame's buffer
+  size_t first = 0, count = 0;    // vertices in the frame's buffer
   float color[4] = {1, 1, 1, 1};  // linear, with opacity
   float edge = 0.5f, range = 1, half_outline = 0;
   bool depth_test = true;
@@ -45,6 +45,7 @@ class LabelBatch {
   struct FontEntry {
     std::shared_ptr<Font> font;
     GLuint texture = 0;
+    int width = 0, height = 0;  // of the texture's storage
     uint64_t version = 0;
     uint64_t generation = 0;
   };

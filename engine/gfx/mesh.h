@@ -62,6 +62,11 @@ class Mesh {
   // Bumped whenever the arrays change after a draw, so the GPU copy is refreshed.
   void mark_changed() { ++version; }
 
+  // Coarser versions of this mesh, finest first, each with the same surfaces in the same order
+  // (levels of detail: the renderer draws, and casts shadows with, the coarsest that still
+  // gives the pixels it covers enough triangles).
+  std::vector<std::shared_ptr<Mesh>> lods;
+
   // Renderer-owned GPU copy, created on the first draw.
   uint64_t version = 0;
   std::shared_ptr<GpuMesh> gpu;

@@ -42,4 +42,9 @@ Aabb MeshInstance::world_bounds() const {
   return out;
 }
 
+void mark_still(Node& root) {
+  if (auto* mi = dynamic_cast<MeshInstance*>(&root)) mi->still = true;
+  for (size_t i = 0; i < root.child_count(); ++i) mark_still(*root.child(i));
+}
+
 }  // namespace eng

@@ -33,6 +33,8 @@ class MeshInstance : public Node3D {
   // Drawn over every surface after its own material.
   std::shared_ptr<Material> extra_pass;
   bool cast_shadow = true;
+  // Never moves nor changes: its shadow is kept between frames while the light's view holds.
+  bool still = false;
 
   Aabb world_bounds() const;
 
@@ -46,6 +48,9 @@ class MeshInstance : public Node3D {
   std::shared_ptr<Mesh> mesh_;
   std::vector<std::shared_ptr<Material>> surface_overrides_;
 };
+
+// Marks every mesh instance under root (root included) still: for models that never move.
+void mark_still(Node& root);
 
 // The lit white material used where nothing else is set.
 const std::shared_ptr<Material>& default_material();

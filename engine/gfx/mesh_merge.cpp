@@ -108,6 +108,7 @@ size_t merge_still_meshes(Node3D& root) {
     auto* merged = root.add<MeshInstance>(mesh->name, mesh);
     merged->extra_pass = g.extra_pass;
     merged->cast_shadow = g.cast_shadow;
+    merged->still = true;
   }
   return pieces.size();
 }

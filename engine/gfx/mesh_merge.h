@@ -11,8 +11,8 @@ namespace eng {
 // materials gives its surfaces, placed in root's space, to one merged mesh instance per
 // material, shadow casting and extra pass, added as a child of root. The pieces keep their
 // nodes (names still resolve, children stay where they are) but lose their meshes. Instances
-// with shader, transparent or missing materials are left as they are. Returns the number of
-// pieces folded in.
+// with shader, transparent or missing materials are left as they are. The merged instances are
+// marked still (their shadow is kept between frames). Returns the number of pieces folded in.
 size_t merge_still_meshes(Node3D& root);
 
 }  // namespace eng

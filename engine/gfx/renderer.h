@@ -1,9 +1,10 @@
 #pragma once
-// Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: shadow
-// map of the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back
-// to front, into an HDR target; then glow at reduced resolution and one final pass for edge
-// smoothing, tone mapping, colour adjustment, the full-window overlays and output encoding. Needs a
-// current GL context for everything but construction.
+// Draws a scene tree with OpenGL 3.3 core (shaders also build as GLSL ES 3.00). One frame: the
+// tree becomes a render list (render_list.h), then the passes of passes.h draw it: shadow map of
+// the sun, opaque pass (grouped by mesh and material and instanced), transparent pass back to
+// front, into an HDR target; then glow at reduced resolution and one final pass for edge
+// smoothing, tone mapping, colour adjustment, the full-window overlays and output encoding. Needs
+// a current GL context for everything but construction.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/core/frame_layer.h"
 #include "engine/core/node.h"
+#include "engine/gfx/quality.h"
 
 namespace eng {
 
@@ -21,7 +23,8 @@ struct RenderStats {
   int shadow_draw_calls = 0;  // of which into the shadow map
   int objects = 0;            // mesh surfaces drawn in the main passes
   int instanced_batches = 0;
-  int triangles = 0;
+  int triangles = 0;         // in the main passes
+  int shadow_triangles = 0;  // into the shadow maps
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
   // GPU, which slows the frame a little).
   double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;
@@ -41,17 +44,15 @@ class Renderer {
   // Draws the 3D view of the tree (and its overlays) into the currently bound framebuffer 0 at
   // vp's framebuffer size. `time` drives animated shaders.
   void render(Node& root, const Viewport& vp, double time);
-  // Only clears the window (the benchmark's baseline).
-  void render_clear(const Viewport& vp);
-  // One full-window pass sampling a window-sized texture once per pixel: the fill-rate unit the
-  // benchmark compares whole frames with.
-  void render_fill_reference(const Viewport& vp);
   const RenderStats& stats() const;
 
   // The pixels of the last frame drawn to the window (RGBA8, rows top to bottom).
   bool read_pixels(int& width, int& height, std::vector<uint8_t>& rgba) const;
   // Writes the last frame as a PNG file; false when it could not be written.
   bool capture_png(const std::string& path) const;
+  // The HDR scene target of the last frame before the post chain (linear RGBA floats, rows
+  // bottom to top); false when no scene was drawn.
+  bool read_scene_hdr(int& width, int& height, std::vector<float>& rgba) const;
 
   // Multisampling of the scene target. Default 1: no multisampling, the final pass smooths
   // edges instead (far cheaper under software GL).
@@ -60,6 +61,9 @@ class Renderer {
   void set_shadow_map_size(int size);
   // Measures each stage of the frame into stats() (for benchmarks).
   void set_timing(bool on);
+  // The level of detail frames are drawn at (default: forced "high"). The owner of the frame
+  // loop feeds it the frame times when it is automatic.
+  QualityController& quality();
 
   // Finds the camera the tree is seen through (current first, else the first found).
   static Camera* find_camera(Node& root);
@@ -68,11 +72,5 @@ class Renderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Compiles one shader source in the given dialect (for tests): empty string when it compiled,
-// else the compiler's log. Needs a current GL context.
-enum class GlslDialect { DESKTOP_330, ES_300 };
-std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
-                                  GlslDialect dialect);
 
 }  // namespace eng

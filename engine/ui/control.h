@@ -12,7 +12,7 @@
 #include "engine/core/frame_layer.h"
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "engine/ui/geometry.h"
 #include "engine/ui/painter.h"
 

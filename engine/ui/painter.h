@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "engine/ui/geometry.h"
 #include "engine/ui/style_box.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "engine/ui/painter.h"
 
 namespace eng {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/text/utf8.h"
 #include "engine/ui/ui_layer.h"
-#include "engine/ui/utf8.h"
 
 namespace eng {
 

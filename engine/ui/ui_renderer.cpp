@@ -7,20 +7,22 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "engine/gfx/gl_program.h"
-#include "engine/gfx/renderer.h"
+#include "engine/gl/gl_context.h"
+#include "engine/gl/gl_program.h"
+#include "engine/gl/gl_texture.h"
+#include "engine/gl/vertex_layout.h"
 
 namespace eng {
 
 namespace {
 
 const char* VERTEX_BODY = R"(
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec4 a_color2;
-layout(location = 4) in vec4 a_params;
-layout(location = 5) in vec2 a_mode_aa;
+layout(location = ATTR_UI_POSITION) in vec2 a_pos;
+layout(location = ATTR_UI_UV) in vec2 a_uv;
+layout(location = ATTR_UI_COLOR) in vec4 a_color;
+layout(location = ATTR_UI_COLOR2) in vec4 a_color2;
+layout(location = ATTR_UI_PARAMS) in vec4 a_params;
+layout(location = ATTR_UI_MODE) in vec2 a_mode_aa;
 uniform vec2 u_view;
 out vec2 v_uv;
 out vec4 v_color;
@@ -107,7 +109,7 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::init() {
-  GlslDialect dialect = epoxy_is_desktop_gl() ? GlslDialect::DESKTOP_330 : GlslDialect::ES_300;
+  GlslDialect dialect = current_glsl_dialect();
   program_ = std::make_unique<GlProgram>();
   std::string log;
   if (!program_->build(VERTEX_BODY, FRAGMENT_BODY, dialect, log)) {
@@ -126,12 +128,12 @@ bool UiRenderer::init() {
     glEnableVertexAttribArray(i);
     glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
   };
-  attr(0, 2, offsetof(UiVertex, x));
-  attr(1, 2, offsetof(UiVertex, u));
-  attr(2, 4, offsetof(UiVertex, color));
-  attr(3, 4, offsetof(UiVertex, color2));
-  attr(4, 4, offsetof(UiVertex, params));
-  attr(5, 2, offsetof(UiVertex, mode));
+  attr(attrib::UI_POSITION, 2, offsetof(UiVertex, x));
+  attr(attrib::UI_UV, 2, offsetof(UiVertex, u));
+  attr(attrib::UI_COLOR, 4, offsetof(UiVertex, color));
+  attr(attrib::UI_COLOR2, 4, offsetof(UiVertex, color2));
+  attr(attrib::UI_PARAMS, 4, offsetof(UiVertex, params));
+  attr(attrib::UI_MODE, 2, offsetof(UiVertex, mode));
   glBindVertexArray(0);
   glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
@@ -154,27 +156,13 @@ unsigned UiRenderer::texture_for(const std::shared_ptr<Font>& font) {
   if (!slot) {
     slot = std::make_unique<Atlas>();
     slot->font = font;
-    glGenTextures(1, &slot->texture);
-    glBindTexture(GL_TEXTURE_2D, slot->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glBindTexture(GL_TEXTURE_2D, slot->texture);
   if (slot->version != font->atlas_version()) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (slot->width != font->atlas_width() || slot->height != font->atlas_height()) {
-      slot->width = font->atlas_width();
-      slot->height = font->atlas_height();
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, slot->width, slot->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   font->atlas_pixels().data());
-    } else {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot->width, slot->height, GL_RED, GL_UNSIGNED_BYTE,
-                      font->atlas_pixels().data());
-    }
+    upload_r8_texture(slot->texture, slot->width, slot->height, font->atlas_width(),
+                      font->atlas_height(), font->atlas_pixels().data());
     slot->version = font->atlas_version();
   }
+  glBindTexture(GL_TEXTURE_2D, slot->texture);
   return slot->texture;
 }
 

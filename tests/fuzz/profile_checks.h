@@ -31,23 +31,24 @@ inline void play_with(game::Game& g) {
   int events = 0;
   g.achievement.connect([&](std::string) { ++events; });
   bool had = g.has_ach("first_squash");
-  g.unlock("first_squash");
-  g.unlock("first_squash");
-  g.unlock("no_such_achievement");
+  g.unlock(game::Ach::FIRST_SQUASH);
+  g.unlock(game::Ach::FIRST_SQUASH);
   FUZZ_CHECK(events == (had ? 0 : 1), "one event per new unlock");
   FUZZ_CHECK(g.has_ach("first_squash"), "an unlock is held");
 
   int64_t games = g.games_played;
   g.record(g.best_score, g.best_wave);
   FUZZ_CHECK(g.games_played >= games, "the game count went down");
-  g.add_total("kills");
-  g.add_total("revives", std::numeric_limits<int64_t>::max());
-  g.add_total("china", std::numeric_limits<int64_t>::min());
+  g.add_total(game::Total::KILLS);
+  g.add_total(game::Total::REVIVES, std::numeric_limits<int64_t>::max());
+  g.add_total(game::Total::CHINA, std::numeric_limits<int64_t>::min());
 
   for (const char* key : {"best", "continue_wave", "of_players", "credits", "no_such_key"})
     game::fill(g.t(key), {g.best_score, g.best_wave, g.pname});
-  for (const std::string& id : g.ach_ids())
-    FUZZ_CHECK(game::is_achievement(id), "an unknown achievement is held");
+  // Ids this game does not know (a newer version's) are kept and written back.
+  game::Game back;
+  back.read_profile(g.profile_file());
+  FUZZ_CHECK(back.ach_ids() == g.ach_ids(), "an achievement id was lost on the way to the file");
   for (const char* k : game::TOTAL_KEYS) FUZZ_CHECK(g.totals.count(k) == 1, "a counter is missing");
 }
 

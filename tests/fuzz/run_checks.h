@@ -25,6 +25,7 @@
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
 #include "game/run_snapshot.h"
 #include "game/slipper.h"
@@ -47,6 +48,12 @@ inline void check_count(int64_t v, int64_t hi, const char* what) {
   FUZZ_CHECK(v >= 0 && v <= hi, what);
 }
 
+// The highest level of a stored upgrade id; any count for an id the game does not know.
+inline int64_t limit_of(const std::string& id) {
+  auto u = game::find_upgrade(id);
+  return u ? game::upgrade_limit(*u) : RunSnapshot::MAX_COUNT;
+}
+
 // What the reader yields lies in its documented ranges, numbers finite.
 inline void check_ranges(const RunSnapshot& r) {
   FUZZ_CHECK(r.wave >= 1 && r.wave <= RunSnapshot::MAX_WAVE, "wave out of range");
@@ -65,15 +72,13 @@ inline void check_ranges(const RunSnapshot& r) {
     FUZZ_CHECK(b[5] >= 0, "bite's eaten hit points negative");
   }
   FUZZ_CHECK(r.upgrades.is_object() && r.stats.is_object(), "the maps are no maps");
-  // A Main that was never started names every upgrade and tally the game reads back.
-  const Main names{game::Services{}};
+  // Every upgrade and tally the game reads back, and whatever else the map holds.
   auto levels = [&](const eng::Json& map, const std::string& id, int64_t hi) {
     check_count(RunSnapshot::read_count(map, id, hi), hi, "a level or tally out of range");
   };
-  for (const auto& [id, level] : names.upgrades) levels(r.upgrades, id, Main::upgrade_limit(id));
-  for (const auto& [id, level] : r.upgrades.items())
-    levels(r.upgrades, id, Main::upgrade_limit(id));
-  for (const auto& [id, n] : names.stats) levels(r.stats, id, RunSnapshot::MAX_COUNT);
+  for (const char* id : game::UPGRADES) levels(r.upgrades, id, limit_of(id));
+  for (const auto& [id, level] : r.upgrades.items()) levels(r.upgrades, id, limit_of(id));
+  for (const char* id : game::STAT_KEYS) levels(r.stats, id, RunSnapshot::MAX_COUNT);
 }
 
 // Every member read as a whole number within the widest bounds: the reader's clamps must hold
@@ -131,17 +136,17 @@ struct RunFlow {
     main->local_hour = [] { return 12; };
     started = main->start();
     if (!started) return;
-    main->world->camera->set_viewport_size({1280, 720});
-    main->world->fit_camera();
+    main->world()->camera->set_viewport_size({1280, 720});
+    main->world()->fit_camera();
   }
   ~RunFlow() { eng::Rng::fix_seeds(std::nullopt); }
   RunFlow(const RunFlow&) = delete;
   RunFlow& operator=(const RunFlow&) = delete;
 
-  game::Cheese& cheese() const { return *main->world->cheese; }
+  game::Cheese& cheese() const { return *main->world()->cheese; }
   // The pointer moved onto a point of the scene and clicked there, as the window reports it.
   void click_at(eng::Vec3 p) {
-    eng::Vec2 at = main->world->camera->unproject_position(p);
+    eng::Vec2 at = main->world()->camera->unproject_position(p);
     tree.deliver_unhandled_input(eng::InputEvent::motion(at));
     tree.deliver_unhandled_input(eng::InputEvent::click(at));
     tree.deliver_unhandled_input(eng::InputEvent::release(at));
@@ -156,17 +161,25 @@ struct Watch {
   int64_t revives = 0;
 };
 
+inline Watch watch_of(const RunFlow& f) {
+  const game::RunState& run = game::MainProbe(*f.main).run();
+  return {run.score, run.kills, run.revives};
+}
+
 // The run's rules, checked after every frame.
 inline void check_flow(const RunFlow& f, Watch& w) {
   const Main& m = *f.main;
-  FUZZ_CHECK(m.score >= 0 && m.kills >= 0 && m.revives >= 0, "a negative count");
-  FUZZ_CHECK(m.score >= w.score, "the score went down");
-  FUZZ_CHECK(m.kills >= w.kills, "the kill count went down");
-  FUZZ_CHECK(m.revives >= w.revives, "the revive count went down");
-  w = {m.score, m.kills, m.revives};
-  if (m.gs != Main::GS::MENU) FUZZ_CHECK(m.wave >= 1, "a run below wave 1");
-  FUZZ_CHECK(finite(m.run_secs) && m.run_secs >= 0, "the run's time is off");
-  FUZZ_CHECK(finite(m.cooldown), "the slam cooldown is not finite");
+  const game::MainProbe probe(*f.main);
+  const game::RunState& run = probe.run();
+  const game::Stage& st = probe.stage();
+  FUZZ_CHECK(run.score >= 0 && run.kills >= 0 && run.revives >= 0, "a negative count");
+  FUZZ_CHECK(run.score >= w.score, "the score went down");
+  FUZZ_CHECK(run.kills >= w.kills, "the kill count went down");
+  FUZZ_CHECK(run.revives >= w.revives, "the revive count went down");
+  w = {run.score, run.kills, run.revives};
+  if (st.gs != Main::GS::MENU) FUZZ_CHECK(run.wave >= 1, "a run below wave 1");
+  FUZZ_CHECK(finite(run.secs) && run.secs >= 0, "the run's time is off");
+  FUZZ_CHECK(finite(probe.slams().cooldown), "the slam cooldown is not finite");
 
   const game::Cheese& c = f.cheese();
   FUZZ_CHECK(finite(c.hp) && c.hp >= 0 && c.hp <= game::Cheese::MAX_HP,
@@ -179,27 +192,33 @@ inline void check_flow(const RunFlow& f, Watch& w) {
                "a bite's radius out of range");
   }
 
-  for (const auto& [id, level] : m.upgrades)
-    check_count(level, Main::upgrade_limit(id), "an upgrade past its limit");
-  for (const auto& [id, n] : m.stats) FUZZ_CHECK(n >= 0, "a negative tally");
-  if (m.gs != Main::GS::MENU)
-    FUZZ_CHECK(int64_t(m.traps.size()) == m.upgrades.at("trap"), "traps and their level differ");
-  FUZZ_CHECK(finite(m.slipper->radius) && m.slipper->radius > 0, "the slipper's size is off");
+  for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+    check_count(run.upgrades.values[i], game::upgrade_limit(game::Upgrade(i)),
+                "an upgrade past its limit");
+  for (int64_t n : run.stats.values) FUZZ_CHECK(n >= 0, "a negative tally");
+  if (st.gs != Main::GS::MENU)
+    FUZZ_CHECK(int64_t(probe.upgrades().traps.size()) == run.upgrades[game::Upgrade::TRAP],
+               "traps and their level differ");
+  FUZZ_CHECK(finite(st.slipper->radius) && st.slipper->radius > 0, "the slipper's size is off");
   for (const game::Mouse* mouse : m.alive_mice())
     FUZZ_CHECK(finite(mouse->position()), "a mouse left the number line");
 }
 
 // The game continued from a snapshot starts where the snapshot says.
 inline void check_continued(const RunFlow& f, const RunSnapshot& r) {
-  const Main& m = *f.main;
-  FUZZ_CHECK(m.gs == Main::GS::PLAY || m.gs == Main::GS::CARDS, "a continued run is not on");
-  FUZZ_CHECK(m.score == r.score && m.kills == r.kills && m.revives == r.revives,
+  const game::MainProbe probe(*f.main);
+  const game::RunState& run = probe.run();
+  const game::Stage& st = probe.stage();
+  FUZZ_CHECK(st.gs == Main::GS::PLAY || st.gs == Main::GS::CARDS, "a continued run is not on");
+  FUZZ_CHECK(run.score == r.score && run.kills == r.kills && run.revives == r.revives,
              "the counts were not taken over");
-  FUZZ_CHECK(m.run_secs == r.secs, "the run's time was not taken over");
+  FUZZ_CHECK(run.secs == r.secs, "the run's time was not taken over");
   // Between waves with no card to offer, the next wave starts at once.
-  FUZZ_CHECK(m.wave == r.wave || (r.cards && m.wave == r.wave + 1), "the wave was not taken over");
-  for (const auto& [id, level] : m.upgrades)
-    FUZZ_CHECK(level == RunSnapshot::read_count(r.upgrades, id, Main::upgrade_limit(id)),
+  FUZZ_CHECK(run.wave == r.wave || (r.cards && run.wave == r.wave + 1),
+             "the wave was not taken over");
+  for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+    FUZZ_CHECK(run.upgrades.values[i] == RunSnapshot::read_count(r.upgrades, game::UPGRADES[i],
+                                                                 limit_of(game::UPGRADES[i])),
                "an upgrade level was not taken over");
   const game::Cheese& c = f.cheese();
   FUZZ_CHECK(c.hp == std::clamp(r.cheese.hp, 1.0, game::Cheese::MAX_HP),
@@ -214,6 +233,7 @@ inline void check_continued(const RunFlow& f, const RunSnapshot& r) {
 // pause now and then; a card once the cards are up; the revive once it is offered.
 inline void play(RunFlow& f, Watch& w, int frames) {
   Main& m = *f.main;
+  const game::Stage& st = game::MainProbe(m).stage();
   const game::Cheese& c = f.cheese();
   for (int i = 0; i < frames; ++i) {
     f.tree.step(RunFlow::DT);
@@ -227,29 +247,32 @@ inline void play(RunFlow& f, Watch& w, int frames) {
       f.click_at({c.wheel_c.x + std::cos(a) * c.R * 0.6, c.y0 + c.H,
                   c.wheel_c.y + std::sin(a) * c.R * 0.6});
     }
-    if (i % 45 == 35) f.click_at(m.world->rim_point(0.9 * i, i % 2 ? -0.6 : 3.0));
+    if (i % 45 == 35) f.click_at(m.world()->rim_point(0.9 * i, i % 2 ? -0.6 : 3.0));
     if (i % 80 == 70 || (i % 80 == 74 && m.paused())) f.press(eng::Key::ESCAPE);
     if (m.paused()) continue;  // the pause panel covers the cards and the game-over panel
-    if (m.gs == Main::GS::CARDS && m.hud->cards_root->visible) {
-      auto cards = m.hud->card_buttons();
+    if (st.gs == Main::GS::CARDS && m.hud()->cards_root->visible) {
+      auto cards = m.hud()->card_buttons();
       if (!cards.empty()) cards[size_t(i) % cards.size()]->pressed.emit();
     }
-    if (m.gs == Main::GS::OVER && m.hud->over->visible && m.hud->revive_btn)
-      m.hud->revive_btn->pressed.emit();
+    if (st.gs == Main::GS::OVER && m.hud()->over->visible && m.hud()->revive_btn)
+      m.hud()->revive_btn->pressed.emit();
   }
 }
 
 // The run the game wrote last reads back to itself and matches the game's state.
 inline void check_saved(const RunFlow& f) {
-  const Main& m = *f.main;
+  const game::MainProbe probe(*f.main);
+  const game::RunState& run = probe.run();
+  const game::Stage& st = probe.stage();
   if (!f.game.run.is_object() || f.game.run.empty()) return;
   RunSnapshot saved = RunSnapshot::from_json(f.game.run);
   check_ranges(saved);
   check_fixed_point(saved);
-  if (m.gs == Main::GS::PLAY || m.gs == Main::GS::CARDS) {
-    FUZZ_CHECK(saved.wave == std::min(m.wave, RunSnapshot::MAX_WAVE), "the saved wave differs");
-    for (const auto& [id, level] : m.upgrades)
-      FUZZ_CHECK(RunSnapshot::read_count(saved.upgrades, id, Main::upgrade_limit(id)) == level,
+  if (st.gs == Main::GS::PLAY || st.gs == Main::GS::CARDS) {
+    FUZZ_CHECK(saved.wave == std::min(run.wave, RunSnapshot::MAX_WAVE), "the saved wave differs");
+    for (size_t i = 0; i < game::UPGRADES.size(); ++i)
+      FUZZ_CHECK(RunSnapshot::read_count(saved.upgrades, game::UPGRADES[i],
+                                         limit_of(game::UPGRADES[i])) == run.upgrades.values[i],
                  "a saved upgrade level differs");
   }
 }
@@ -273,23 +296,23 @@ inline void check_run(std::string_view text) {
   RunFlow f;
   FUZZ_CHECK(f.started, "the kitchen did not build");
   f.game.run = j;
-  f.main->_on_play();
+  game::MainProbe(*f.main).on_play();
   check_continued(f, r);
-  Watch w{f.main->score, f.main->kills, f.main->revives};
+  Watch w = watch_of(f);
   check_flow(f, w);
   play(f, w, PLAY_FRAMES);
-  f.main->save_run();
+  game::MainProbe(*f.main).saved().save_run();
   check_saved(f);
 
   // Back to the menu (which saves the run) and on again from what was saved.
-  bool on = f.main->gs == Main::GS::PLAY || f.main->gs == Main::GS::CARDS;
+  bool on = f.main->state() == Main::GS::PLAY || f.main->state() == Main::GS::CARDS;
   f.main->to_menu();
   check_saved(f);
   if (!on || f.game.run.empty()) return;
   RunSnapshot saved = RunSnapshot::from_json(f.game.run);
-  f.main->_on_play();
+  game::MainProbe(*f.main).on_play();
   check_continued(f, saved);
-  w = {f.main->score, f.main->kills, f.main->revives};
+  w = watch_of(f);
   play(f, w, AGAIN_FRAMES);
 }
 

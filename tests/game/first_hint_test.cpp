@@ -79,7 +79,7 @@ TEST(FirstHint, PointsAtTheFirstMouseUntilOneIsSquashedThenNeverAgain) {
   EXPECT_TRUE(hint_shows(f));
 
   // The first squash ends it, for this run and every later one.
-  f.main->_on_impact(first->position(), "table");
+  f.probe().slams().on_impact(first->position(), game::Surface::TABLE);
   ASSERT_EQ(f.game.totals["kills"], 1);
   f.step();
   EXPECT_FALSE(hint_shows(f));

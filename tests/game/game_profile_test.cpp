@@ -187,9 +187,9 @@ TEST_F(Profile, LoadingFilesOfEveryShape) {
           {"cheese_slaps", 0},
           {"revives", 0},
           {"pies", 3}}}}},
-      {"achievements keep their order; unknown ids and bad times are dropped",
+      {"achievements keep their order and a newer game's ids; bad times are dropped",
        "[ach]\nids = {\"whiff\":5,\"no_such\":1,\"king\":\"soon\",\"double\":7}\n; end\n",
-       {{"ach", {{"whiff", 5}, {"double", 7}}}}},
+       {{"ach", {{"whiff", 5}, {"no_such", 1}, {"double", 7}}}}},
       {"pending keeps only the entries that are maps",
        "[net]\npending = [{\"score\":1}, 7, \"x\", {\"score\":2}]\n; end\n",
        {{"pending", Json::array({{{"score", 1}}, {{"score", 2}}})}}},
@@ -333,8 +333,8 @@ TEST_F(Profile, SaveAndRestartReadBackIdentically) {
       Json{{"score", 7}, {"final", true}}};
   g->ach["midnight"] = 0;
   g->ach["first_squash"] = 1800000000;
-  g->add_total("kills", 41);
-  g->add_total("pies", 2);
+  g->add_total(game::Total::KILLS, 41);
+  g->totals["pies"] = 2;  // a newer game's counter
   g->run = {{"wave", 12},
             {"score", 4100},
             {"upgrades", {{"big", 2}, {"trap", 1}}},
@@ -390,7 +390,7 @@ TEST_F(Profile, FolderComesFromXdgDataHome) {
 TEST_F(Profile, AGameWithoutAFileNeverWrites) {
   Game g;
   EXPECT_FALSE(g.save());
-  g.unlock("king");
+  g.unlock(game::Ach::KING);
   EXPECT_TRUE(g.has_ach("king"));
   EXPECT_TRUE(dir_.entries().empty());
 }
@@ -432,13 +432,12 @@ TEST_F(Profile, UnlockSavesThenRaisesOneEventPerNewId) {
                                  std::string::npos);
   });
 
-  g->unlock("double");
-  g->unlock("double");  // twice in one frame: one event
-  g->unlock("not_an_achievement");
-  g->ach["king"] = 0;  // learned from the score service, held without an event
-  g->unlock("king");
+  g->unlock(game::Ach::DOUBLE);
+  g->unlock(game::Ach::DOUBLE);  // twice in one frame: one event
+  g->ach["king"] = 0;            // learned from the score service, held without an event
+  g->unlock(game::Ach::KING);
   clock_.unix = 1800000050;
-  g->unlock("whiff");
+  g->unlock(game::Ach::WHIFF);
 
   EXPECT_EQ(events, (std::vector<std::string>{"double", "whiff"}));
   EXPECT_EQ(saved_before_event, (std::vector<bool>{true, false}));  // whiff has the new time
@@ -449,24 +448,15 @@ TEST_F(Profile, UnlockSavesThenRaisesOneEventPerNewId) {
   EXPECT_EQ(peek()->ach_ids(), (std::vector<std::string>{"double", "king", "whiff"}));
 }
 
-TEST_F(Profile, UnlockOfAnUnknownIdWritesNothing) {
-  auto g = start();
-  int events = 0;
-  g->achievement.connect([&](std::string) { ++events; });
-  g->unlock("not_an_achievement");
-  g->unlock("");
-  EXPECT_EQ(events, 0);
-  EXPECT_FALSE(eng::file_exists(path()));
-}
-
 TEST_F(Profile, AddTotalCreatesMissingCounters) {
   Game g;
-  EXPECT_EQ(g.add_total("kills"), 1);
-  EXPECT_EQ(g.add_total("kills", 9), 10);
-  EXPECT_EQ(g.add_total("pies", 3), 3);
-  EXPECT_EQ(g.add_total("revives", 0), 0);
-  EXPECT_EQ(g.totals.size(), 8u);
-  EXPECT_EQ((g.totals.end() - 1)->first, "pies");
+  g.totals.erase("kings");  // as in a profile written before the counter existed
+  EXPECT_EQ(g.add_total(game::Total::KILLS), 1);
+  EXPECT_EQ(g.add_total(game::Total::KILLS, 9), 10);
+  EXPECT_EQ(g.add_total(game::Total::KINGS, 3), 3);
+  EXPECT_EQ(g.add_total(game::Total::REVIVES, 0), 0);
+  EXPECT_EQ(g.totals.size(), 7u);
+  EXPECT_EQ((g.totals.end() - 1)->first, "kings");
 }
 
 TEST_F(Profile, AutotestEmptiesTheProfileInMemoryAndNeverWrites) {
@@ -487,8 +477,8 @@ TEST_F(Profile, AutotestEmptiesTheProfileInMemoryAndNeverWrites) {
 
   int events = 0;
   g->achievement.connect([&](std::string) { ++events; });
-  g->unlock("first_squash");
-  g->add_total("kills", 5);
+  g->unlock(game::Ach::FIRST_SQUASH);
+  g->add_total(game::Total::KILLS, 5);
   EXPECT_TRUE(g->record(99999, 40));
   EXPECT_FALSE(g->save());
   EXPECT_EQ(events, 1);
@@ -500,7 +490,7 @@ TEST_F(Profile, AutotestEmptiesTheProfileInMemoryAndNeverWrites) {
 
 TEST_F(Profile, AutotestWithoutAFileCreatesNone) {
   auto g = start({"autotest"});
-  g->unlock("king");
+  g->unlock(game::Ach::KING);
   g->record(5, 1);
   EXPECT_FALSE(eng::file_exists(path()));
 }
@@ -516,7 +506,7 @@ TEST_F(Profile, InterruptedSaveKeepsTheOldProfile) {
     eng::fail_atomic_writes_at(step);
     g->best_score += 1;
     EXPECT_FALSE(g->save()) << int(step);
-    g->unlock("trapper");  // a failed save does not hold back the event
+    g->unlock(game::Ach::TRAPPER);  // a failed save does not hold back the event
     EXPECT_EQ(file_text(), before) << int(step);
     EXPECT_EQ(profile_dir_entries(), std::vector<std::string>{"tarvoline.cfg"}) << int(step);
     EXPECT_EQ(peek()->best_score, 12345) << int(step);
@@ -539,15 +529,17 @@ TEST_F(Profile, CountsAtTheTopOfTheRangeStayThere) {
   auto g = start();
   EXPECT_FALSE(g->record(MAX, 3));
   EXPECT_EQ(g->games_played, MAX);
+  using game::Total;
   struct Case {
-    const char* counter;
+    Total counter;
     int64_t n, want;
   };
   const Case cases[] = {
-      {"kills", 1, MAX},  {"kills", 1, MAX},  {"kills", -1, MAX - 1},
-      {"china", -1, MIN}, {"china", MAX, -1}, {"revives", MAX, MAX},
+      {Total::KILLS, 1, MAX},  {Total::KILLS, 1, MAX},  {Total::KILLS, -1, MAX - 1},
+      {Total::CHINA, -1, MIN}, {Total::CHINA, MAX, -1}, {Total::REVIVES, MAX, MAX},
   };
-  for (const Case& c : cases) EXPECT_EQ(g->add_total(c.counter, c.n), c.want) << c.counter;
+  for (const Case& c : cases)
+    EXPECT_EQ(g->add_total(c.counter, c.n), c.want) << game::total_key(c.counter);
   ASSERT_TRUE(g->save());
   EXPECT_EQ(profile_of(*peek()), profile_of(*g));
 }
@@ -567,10 +559,10 @@ TEST_F(Profile, AProfileSavedByOneProcessReadsBackInTheNext) {
     g->pname = "Гроза Мышей";
     g->pending.push_back(Json{{"score", 420}, {"wave", 4}, {"final", true}});
     g->run = {{"wave", 4}, {"score", 420}, {"cheese", {{"hp", 12.75}, {"bites", Json::array()}}}};
-    g->add_total("kills", 12);
-    g->add_total("china");
-    g->unlock("first_squash");
-    g->unlock("double");
+    g->add_total(game::Total::KILLS, 12);
+    g->add_total(game::Total::CHINA);
+    g->unlock(game::Ach::FIRST_SQUASH);
+    g->unlock(game::Ach::DOUBLE);
     g->record(420, 4);
     bool saved = g->save();
     std::string profile = saved ? profile_of(*g).dump() : "";
@@ -600,14 +592,14 @@ TEST_F(Profile, AProfileSavedByOneProcessReadsBackInTheNext) {
 TEST_F(Profile, ASecondCopyPlaysReadOnlyWhileTheFirstHoldsTheProfile) {
   auto first = start();
   first->best_score = 500;
-  first->unlock("king");
+  first->unlock(game::Ach::KING);
   ASSERT_TRUE(first->save());
   const std::string saved = file_text();
 
   int second = in_child([&] {
     auto g = start();
     if (!g->read_only || g->best_score != 500 || !g->has_ach("king")) return 1;
-    g->unlock("double");  // plays on: the event still comes, the file is not touched
+    g->unlock(game::Ach::DOUBLE);  // plays on: the event still comes, the file is not touched
     g->record(900, 3);
     if (g->save() || !g->has_ach("double") || g->best_score != 900) return 2;
     return 0;

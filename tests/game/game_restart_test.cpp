@@ -19,10 +19,10 @@ TEST(GameRestart, WhatTheGameSavesReadsBackIdentically) {
     f.main->start_game();
     ASSERT_TRUE(f.clear_wave());
     f.run(1.8);
-    ASSERT_EQ(f.main->gs, GS::CARDS);
-    f.main->_on_upgrade("trap");
-    ASSERT_EQ(f.main->gs, GS::PLAY);
-    f.mouse_at("grey", {0.9, 0, 0.4});
+    ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+    ASSERT_EQ(f.probe().stage().gs, GS::PLAY);
+    f.mouse_at(game::Kind::GREY, {0.9, 0, 0.4});
     f.click_at({0.9, 0, 0.4});  // a kill: counters and the first achievement
     f.run(0.5);
     f.game.cam_motion = false;  // as the menu's button does

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 #include "tests/game/pages_fixture.h"
 
 namespace game::test {

@@ -228,7 +228,7 @@ TEST_F(HudTest, ClicksOnReadoutsReachTheGameButNotOnButtonsOrDimLayers) {
   step();
   EXPECT_TRUE(click_at({40, 700}));
   h.show_pause(false);
-  h.show_cards({{"big", 0}});
+  h.show_cards({{game::Upgrade::BIG, 0}});
   step();
   EXPECT_TRUE(click_at({40, 700}));
   h.cards_root->visible = false;

@@ -54,7 +54,8 @@ TEST_F(HudTest, EveryScreenFitsItsPanelsAndTheWindow) {
        &Hud::top},
       {"cards", false,
        [](Hud& h) {
-         h.show_cards({{"shock", 4}, {"trap", 1}, {"fresh", 0}});
+         h.show_cards(
+             {{game::Upgrade::SHOCK, 4}, {game::Upgrade::TRAP, 1}, {game::Upgrade::FRESH, 0}});
        },
        &Hud::cards_root},
       {"game over", false,

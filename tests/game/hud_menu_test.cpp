@@ -276,7 +276,7 @@ TEST_F(HudTest, AchievementsCountHeldIdsOnlyAndUpdateAtOnce) {
   profile.ach["wave50"] = 0;
   Hud& h = start();
   EXPECT_EQ(h.ach_btn->text, "Achievements  2/31");
-  profile.unlock("first_squash");
+  profile.unlock(game::Ach::FIRST_SQUASH);
   EXPECT_EQ(h.ach_btn->text, "Achievements  3/31");
 }
 

@@ -22,7 +22,7 @@ std::vector<eng::Label*> card_labels(eng::Button* card) {
 
 TEST_F(HudTest, CardsShowHeadingDescriptionLevelAndAccent) {
   Hud& h = start();
-  h.show_cards({{"big", 0}, {"trap", 3}, {"mystery", 1}});
+  h.show_cards({{game::Upgrade::BIG, 0}, {game::Upgrade::TRAP, 3}, {game::Upgrade::SHOCK, 1}});
   run(0.3);
   EXPECT_TRUE(h.cards_root->visible);
   EXPECT_EQ(h.cards_title->text, "Pick an upgrade");
@@ -37,7 +37,7 @@ TEST_F(HudTest, CardsShowHeadingDescriptionLevelAndAccent) {
   const Want want[] = {
       {"BIG SLIPPER", "20% wider area", {0.95, 0.45, 0.12}},
       {"MOUSETRAP", "(level 4)", {0.85, 0.25, 0.25}},
-      {"UP_MYSTERY", "(level 2)", {0.9, 0.5, 0.1}},  // no text and no accent of its own
+      {"SHOCKWAVE", "(level 2)", {0.6, 0.35, 0.95}},
   };
   for (size_t i = 0; i < 3; ++i) {
     auto labels = card_labels(cards[i]);
@@ -68,7 +68,7 @@ TEST_F(HudTest, CardsStandInARowOrAColumnByTheWindowShape) {
                         {720, 1280, true, {460, 140}}};
   for (const Case& c : cases) {
     Hud& h = start(c.w, c.h);
-    h.show_cards({{"big", 0}, {"quick", 0}, {"fresh", 0}});
+    h.show_cards({{game::Upgrade::BIG, 0}, {game::Upgrade::QUICK, 0}, {game::Upgrade::FRESH, 0}});
     run(0.3);
     auto cards = h.card_buttons();
     ASSERT_EQ(cards.size(), 3u);
@@ -91,7 +91,7 @@ TEST_F(HudTest, CardsStandInARowOrAColumnByTheWindowShape) {
 TEST_F(HudTest, RussianCardHeadingsAreUpperCase) {
   profile.lang = "ru";
   Hud& h = start();
-  h.show_cards({{"fresh", 0}, {"shock", 0}});
+  h.show_cards({{game::Upgrade::FRESH, 0}, {game::Upgrade::SHOCK, 0}});
   auto cards = h.card_buttons();
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(card_labels(cards[0])[0]->text, upper_text(profile.t("up_fresh")));
@@ -101,19 +101,19 @@ TEST_F(HudTest, RussianCardHeadingsAreUpperCase) {
 
 TEST_F(HudTest, PickingACardHidesTheScreenAndReportsOnce) {
   Hud& h = start();
-  std::vector<std::string> picked;
-  h.upgrade_chosen.connect([&](std::string id) { picked.push_back(id); });
+  std::vector<Upgrade> picked;
+  h.upgrade_chosen.connect([&](Upgrade id) { picked.push_back(id); });
   h.show_menu(false);
-  h.show_cards({{"big", 0}, {"quick", 0}});
+  h.show_cards({{game::Upgrade::BIG, 0}, {game::Upgrade::QUICK, 0}});
   // A second showing in the same frame: only the new cards count.
-  h.show_cards({{"fresh", 0}, {"shock", 2}, {"trap", 0}});
+  h.show_cards({{game::Upgrade::FRESH, 0}, {game::Upgrade::SHOCK, 2}, {game::Upgrade::TRAP, 0}});
   auto cards = h.card_buttons();
   ASSERT_EQ(cards.size(), 3u);
   run(CARD_PRESS_LOCK + 0.05);
   EXPECT_EQ(h.card_buttons().size(), 3u);
   hush();
   EXPECT_TRUE(click(cards[1]));
-  EXPECT_EQ(picked, std::vector<std::string>{"shock"});
+  EXPECT_EQ(picked, std::vector<Upgrade>{Upgrade::SHOCK});
   EXPECT_FALSE(h.cards_root->visible);
   EXPECT_EQ(playing(), (std::vector<Played>{{"unlock", -4}}));
   // The screen is gone: a second click reaches the table.
@@ -126,10 +126,10 @@ TEST_F(HudTest, PickingACardHidesTheScreenAndReportsOnce) {
 // take no press until their pop-in is over, and a press made then picks nothing on release.
 TEST_F(HudTest, CardsIgnorePressesUntilTheyHaveAppeared) {
   Hud& h = start();
-  std::vector<std::string> picked;
-  h.upgrade_chosen.connect([&](std::string id) { picked.push_back(id); });
+  std::vector<Upgrade> picked;
+  h.upgrade_chosen.connect([&](Upgrade id) { picked.push_back(id); });
   h.show_menu(false);
-  h.show_cards({{"big", 0}, {"quick", 0}});
+  h.show_cards({{Upgrade::BIG, 0}, {Upgrade::QUICK, 0}});
   auto cards = h.card_buttons();
   ASSERT_EQ(cards.size(), 2u);
 
@@ -147,18 +147,18 @@ TEST_F(HudTest, CardsIgnorePressesUntilTheyHaveAppeared) {
   EXPECT_TRUE(picked.empty());
 
   EXPECT_TRUE(click(cards[1]));
-  EXPECT_EQ(picked, std::vector<std::string>{"quick"});
+  EXPECT_EQ(picked, std::vector<Upgrade>{Upgrade::QUICK});
 
   // Every showing locks its cards afresh, also while the game is paused.
   tree->set_paused(true);
-  h.show_cards({{"fresh", 0}});
+  h.show_cards({{Upgrade::FRESH, 0}});
   cards = h.card_buttons();
   step();
   click(cards[0]);
   EXPECT_EQ(picked.size(), 1u);
   run(CARD_PRESS_LOCK);
   click(cards[0]);
-  EXPECT_EQ(picked, (std::vector<std::string>{"quick", "fresh"}));
+  EXPECT_EQ(picked, (std::vector<Upgrade>{Upgrade::QUICK, Upgrade::FRESH}));
 }
 
 TEST_F(HudTest, GameOverRowsFollowRecordReviveAndRanks) {

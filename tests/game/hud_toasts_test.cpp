@@ -20,8 +20,8 @@ std::vector<eng::Panel*> live_toasts(eng::VBox* list) {
 }
 
 TEST_F(PagesTest, TwoUnlocksInOneFrameStackTwoToastsWithTwoSounds) {
-  game.unlock(ACHIEVEMENTS[0]);
-  game.unlock(ACHIEVEMENTS[3]);
+  game.unlock(Ach(0));
+  game.unlock(Ach(3));
   auto toasts = live_toasts(pages->toasts);
   ASSERT_EQ(toasts.size(), 2u);
   EXPECT_EQ(texts_of(toasts[0])[1], game.t(std::string("ach_") + ACHIEVEMENTS[0]));
@@ -44,7 +44,7 @@ TEST_F(PagesTest, TwoUnlocksInOneFrameStackTwoToastsWithTwoSounds) {
 
 TEST_F(PagesTest, ToastsFadeAndLeaveOnTimeWhilePaused) {
   tree.set_paused(true);
-  game.unlock(ACHIEVEMENTS[0]);
+  game.unlock(Ach(0));
   eng::Handle<eng::Panel> toast = live_toasts(pages->toasts).front();
   EXPECT_DOUBLE_EQ(toast->opacity, 0);
   run(0.125);
@@ -62,14 +62,14 @@ TEST_F(PagesTest, ToastsFadeAndLeaveOnTimeWhilePaused) {
 TEST_F(PagesTest, UnlocksOutsideTheMenuRefreshNothingAndLeaveAnOpenPage) {
   pages->show_achievements();
   eng::Control* first_badge = all_of<Badge>(pages->page).front();
-  game.unlock(ACHIEVEMENTS[0]);
+  game.unlock(Ach(0));
   EXPECT_EQ(refreshes, 0);
   EXPECT_FALSE(static_cast<Badge*>(first_badge)->got);  // until the page is opened again
   EXPECT_EQ(live_toasts(pages->toasts).size(), 1u);
 }
 
 TEST_F(PagesTest, ToastsLetThePointerThroughAndFollowTheWindowShape) {
-  game.unlock(ACHIEVEMENTS[0]);
+  game.unlock(Ach(0));
   frame();
   eng::Panel* toast = live_toasts(pages->toasts).front();
   EXPECT_FALSE(click(toast));  // the game gets the click

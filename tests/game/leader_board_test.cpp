@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/ui/utf8.h"
+#include "engine/text/utf8.h"
 
 namespace {
 

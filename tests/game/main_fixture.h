@@ -22,6 +22,7 @@
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
 #include "game/net.h"
 #include "game/sfx.h"
@@ -40,9 +41,7 @@ class HeldNet : public game::Net {
     held.push_back(std::move(cb));
   }
   void top(const std::string&, game::NetCallback cb) override { held.push_back(std::move(cb)); }
-  void rename(const std::string&, game::NetCallback cb) override {
-    held.push_back(std::move(cb));
-  }
+  void rename(const std::string&, game::NetCallback cb) override { held.push_back(std::move(cb)); }
   void sync_ach(game::NetCallback cb) override { held.push_back(std::move(cb)); }
 
   // Answers the newest held completion.
@@ -108,7 +107,7 @@ struct Flow {
     bool ok = main->start();
     EXPECT_TRUE(ok) << main->start_error;
     camera()->set_viewport_size({1280, 720});
-    main->world->fit_camera();
+    main->world()->fit_camera();
   }
   ~Flow() {
     if (dbg_file_) std::fclose(dbg_file_);
@@ -119,9 +118,11 @@ struct Flow {
   static std::string save_path() { return test_io::process_temp_dir() + "/main_profile.cfg"; }
   static void forget_profile() { std::remove(save_path().c_str()); }
 
-  eng::Camera* camera() const { return main->world->camera; }
-  game::Cheese* cheese() const { return main->world->cheese; }
-  game::Hud* hud() const { return main->hud; }
+  // The flow's insides, as the self-check tour sees them.
+  game::MainProbe probe() const { return game::MainProbe(*main); }
+  eng::Camera* camera() const { return main->world()->camera; }
+  game::Cheese* cheese() const { return main->world()->cheese; }
+  game::Hud* hud() const { return main->hud(); }
 
   void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) tree.step(DT);
@@ -141,8 +142,8 @@ struct Flow {
   void click_at(eng::Vec3 p) { main->click(screen_of(p)); }
 
   // A mouse of kind standing on the table at p, running (past its hop).
-  game::Mouse* mouse_at(const std::string& kind, eng::Vec3 p) {
-    game::Mouse* m = main->spawn(kind, 0.0);
+  game::Mouse* mouse_at(game::Kind kind, eng::Vec3 p) {
+    game::Mouse* m = probe().waves().spawn(kind, 0.0);
     m->state = game::Mouse::S::RUN;
     m->set_position({p.x, 0.0, p.z});
     m->speed = 0;  // stays put for the slam
@@ -174,7 +175,7 @@ struct Flow {
         [this] {
           for (game::Mouse* m : main->alive_mice())
             if (m->state != game::Mouse::S::HOP) m->trap_kill();
-          return main->gs != game::Main::GS::PLAY;
+          return probe().stage().gs != game::Main::GS::PLAY;
         },
         max_seconds);
   }

@@ -11,6 +11,7 @@ using eng::Vec3;
 using game::Main;
 using game::Mouse;
 using GS = game::Main::GS;
+using game::Upgrade;
 using main_test::Flow;
 
 namespace {
@@ -34,12 +35,12 @@ void put_in(Flow& f, GS gs) {
   if (gs == GS::MENU) return;
   f.main->start_game();
   if (gs == GS::CARDS) {
-    f.main->to_spawn.clear();
+    f.probe().waves().to_spawn.clear();
     f.step();
   } else if (gs == GS::OVER) {
     lose(f);
   }
-  ASSERT_EQ(f.main->gs, gs);
+  ASSERT_EQ(f.probe().stage().gs, gs);
 }
 
 }  // namespace
@@ -72,11 +73,11 @@ TEST(Pause, NothingMovesButTheCardsTimerFires) {
   ASSERT_FALSE(f.main->alive_mice().empty());
   Mouse* m = f.main->alive_mice()[0];
   Vec3 before = m->position();
-  double cooldown = f.main->cooldown;
+  double cooldown = f.probe().slams().cooldown;
   f.main->set_paused(true);
   f.run(1.0);
   EXPECT_EQ(m->position(), before);
-  EXPECT_EQ(f.main->cooldown, cooldown);
+  EXPECT_EQ(f.probe().slams().cooldown, cooldown);
   f.main->set_paused(false);
 
   // Cleared, then paused during the 1.7 s: the cards come on time.
@@ -105,39 +106,39 @@ TEST(Pause, FocusLossSavesAndPausesOnlyInPlay) {
     Flow f(true, c.args);
     f.ad_ads.busy = c.ads_busy;
     put_in(f, c.gs);
-    int saves = f.main->_run_saves;
+    int saves = f.probe().saved().run_saves;
     f.tree.notify(eng::Notification::FOCUS_OUT);
     EXPECT_EQ(f.tree.paused(), c.pauses);
     // Under autotest nothing is written, but the run is still taken.
-    EXPECT_EQ(f.main->_run_saves, saves + 1);
+    EXPECT_EQ(f.probe().saved().run_saves, saves + 1);
   }
   Flow menu;
   menu.tree.notify(eng::Notification::CLOSE_REQUEST);
-  EXPECT_EQ(menu.main->_run_saves, 0);
+  EXPECT_EQ(menu.probe().saved().run_saves, 0);
   EXPECT_TRUE(menu.game.run.empty());
 }
 
 TEST(Saving, OnceAtEachOccasionAndNowhereElse) {
   Flow f;
   f.main->start_game();
-  EXPECT_EQ(f.main->_run_saves, 1) << "the wave start";
+  EXPECT_EQ(f.probe().saved().run_saves, 1) << "the wave start";
   f.run(4.9);
-  EXPECT_EQ(f.main->_run_saves, 1);
+  EXPECT_EQ(f.probe().saved().run_saves, 1);
   f.run(0.2);
-  EXPECT_EQ(f.main->_run_saves, 2) << "every 5 s of play";
+  EXPECT_EQ(f.probe().saved().run_saves, 2) << "every 5 s of play";
   f.main->set_paused(true);
   f.run(6);
-  EXPECT_EQ(f.main->_run_saves, 2) << "paused time does not count";
+  EXPECT_EQ(f.probe().saved().run_saves, 2) << "paused time does not count";
   f.main->set_paused(false);
   ASSERT_TRUE(f.clear_wave());
-  int at_clear = f.main->_run_saves;
+  int at_clear = f.probe().saved().run_saves;
   f.run(1.0);
-  EXPECT_EQ(f.main->_run_saves, at_clear) << "nothing while the cards are due";
+  EXPECT_EQ(f.probe().saved().run_saves, at_clear) << "nothing while the cards are due";
   f.main->to_menu();
-  EXPECT_EQ(f.main->_run_saves, at_clear + 1);
+  EXPECT_EQ(f.probe().saved().run_saves, at_clear + 1);
   f.run(8);
   f.main->to_menu();
-  EXPECT_EQ(f.main->_run_saves, at_clear + 1) << "nothing in the menu";
+  EXPECT_EQ(f.probe().saved().run_saves, at_clear + 1) << "nothing in the menu";
 }
 
 TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
@@ -151,39 +152,39 @@ TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
     {
       Flow f;
       f.main->start_game();
-      f.main->_on_upgrade("big");  // ignored: not at the cards
-      ASSERT_EQ(f.main->wave, 1);
-      f.main->gs = GS::CARDS;
-      f.main->_on_upgrade("trap");
-      f.main->gs = GS::CARDS;
-      f.main->_on_upgrade("big");
-      ASSERT_EQ(f.main->wave, 3);
-      f.main->score = 500;  // mid-wave points: a continued wave starts over from its start
+      f.probe().upgrades().on_upgrade(game::Upgrade::BIG);  // ignored: not at the cards
+      ASSERT_EQ(f.probe().run().wave, 1);
+      f.probe().stage().gs = GS::CARDS;
+      f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+      f.probe().stage().gs = GS::CARDS;
+      f.probe().upgrades().on_upgrade(game::Upgrade::BIG);
+      ASSERT_EQ(f.probe().run().wave, 3);
+      f.probe().run().score = 500;  // mid-wave points: a continued wave starts over from its start
       f.cheese()->hp = 61.5;
       if (c.at_cards) {
-        f.main->to_spawn.clear();
+        f.probe().waves().to_spawn.clear();
         f.step();
-        ASSERT_EQ(f.main->gs, GS::CARDS);
+        ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
       }
-      wave = f.main->wave;
-      start_score = c.at_cards ? f.main->score : f.main->wave_start_score;
+      wave = f.probe().run().wave;
+      start_score = c.at_cards ? f.probe().run().score : f.probe().run().wave_start_score;
       hp = f.cheese()->hp;
       f.main->to_menu();
     }
     Flow again(false, {}, true);
     ASSERT_FALSE(again.game.run.empty());
-    again.main->_on_play();
-    EXPECT_EQ(again.main->score, start_score);
+    again.probe().on_play();
+    EXPECT_EQ(again.probe().run().score, start_score);
     EXPECT_NEAR(again.cheese()->hp, hp, 1e-9);
-    EXPECT_EQ(again.main->upgrades["trap"], 1);
-    EXPECT_EQ(again.main->traps.size(), 1u);
-    EXPECT_NEAR(again.main->slipper->radius, 0.54, 1e-12);
+    EXPECT_EQ(again.probe().run().upgrades[game::Upgrade::TRAP], 1);
+    EXPECT_EQ(again.probe().upgrades().traps.size(), 1u);
+    EXPECT_NEAR(again.probe().stage().slipper->radius, 0.54, 1e-12);
     if (c.at_cards) {
-      EXPECT_TRUE(again.main->gs == GS::CARDS ? again.hud()->cards_root->visible
-                                              : again.main->wave == wave + 1);
+      EXPECT_TRUE(again.probe().stage().gs == GS::CARDS ? again.hud()->cards_root->visible
+                                                        : again.probe().run().wave == wave + 1);
     } else {
-      EXPECT_EQ(again.main->gs, GS::PLAY);
-      EXPECT_EQ(again.main->wave, wave);
+      EXPECT_EQ(again.probe().stage().gs, GS::PLAY);
+      EXPECT_EQ(again.probe().run().wave, wave);
     }
   }
 }
@@ -195,19 +196,20 @@ TEST(Saving, ARunAtTheLastWaveStaysWithinTheBound) {
   {
     Flow f;
     f.main->start_game();
-    f.main->start_wave(LAST);
-    f.main->to_spawn.clear();
+    f.probe().waves().start_wave(LAST);
+    f.probe().waves().to_spawn.clear();
     f.step();
-    ASSERT_EQ(f.main->gs, GS::CARDS);
+    ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
     f.main->to_menu();
   }
   Flow again(false, {}, true);
   EXPECT_EQ(again.game.run["wave"], LAST);
   EXPECT_EQ(again.game.run["cards"], true);
-  again.main->_on_play();
-  if (again.main->gs == GS::CARDS) again.main->_on_upgrade("big");
-  ASSERT_EQ(again.main->gs, GS::PLAY);
-  EXPECT_EQ(again.main->wave, LAST);
+  again.probe().on_play();
+  if (again.probe().stage().gs == GS::CARDS)
+    again.probe().upgrades().on_upgrade(game::Upgrade::BIG);
+  ASSERT_EQ(again.probe().stage().gs, GS::PLAY);
+  EXPECT_EQ(again.probe().run().wave, LAST);
   EXPECT_EQ(again.game.run["wave"], LAST);
   EXPECT_EQ(game::RunSnapshot::from_json(again.game.run).wave, LAST);
 }
@@ -237,21 +239,21 @@ TEST(Saving, ADamagedRunStillGivesAPlayableGame) {
     SCOPED_TRACE(c.what);
     Flow f;
     f.game.run = eng::Json::parse(c.run);
-    f.main->_on_play();
-    EXPECT_EQ(f.main->gs, GS::PLAY);
-    EXPECT_EQ(f.main->wave, c.wave);
-    EXPECT_EQ(f.main->score, c.score);
-    EXPECT_EQ(f.main->traps.size(), c.traps);
-    EXPECT_NEAR(f.main->slipper->radius, c.radius, 1e-9);
+    f.probe().on_play();
+    EXPECT_EQ(f.probe().stage().gs, GS::PLAY);
+    EXPECT_EQ(f.probe().run().wave, c.wave);
+    EXPECT_EQ(f.probe().run().score, c.score);
+    EXPECT_EQ(f.probe().upgrades().traps.size(), c.traps);
+    EXPECT_NEAR(f.probe().stage().slipper->radius, c.radius, 1e-9);
     EXPECT_NEAR(f.cheese()->hp, c.hp, 1e-9);
-    EXPECT_GE(f.main->cooldown, -1.0);
+    EXPECT_GE(f.probe().slams().cooldown, -1.0);
     for (const auto& b : f.cheese()->bites) {
       EXPECT_GE(b.rmax, game::RunSnapshot::MIN_BITE_R);
       EXPECT_LE(b.rmax, game::RunSnapshot::MAX_BITE_R);
     }
     f.run(0.5);
     // The next save writes the repaired run.
-    f.main->save_run();
+    f.probe().saved().save_run();
     game::RunSnapshot saved = game::RunSnapshot::from_json(f.game.run);
     EXPECT_EQ(saved.wave, c.wave);
     EXPECT_LE(f.game.run["upgrades"]["trap"].get<int64_t>(), 5);
@@ -260,13 +262,13 @@ TEST(Saving, ADamagedRunStillGivesAPlayableGame) {
 
 TEST(Saving, NoRunIsTakenWithoutAWaveOrWithTheCheeseGone) {
   Flow f;
-  f.main->gs = GS::PLAY;  // wave 0
-  f.main->save_run();
+  f.probe().stage().gs = GS::PLAY;  // wave 0
+  f.probe().saved().save_run();
   EXPECT_TRUE(f.game.run.empty());
   put_in(f, GS::OVER);
   f.game.run = eng::Json::object();
-  f.main->gs = GS::PLAY;
-  f.main->save_run();
+  f.probe().stage().gs = GS::PLAY;
+  f.probe().saved().save_run();
   EXPECT_TRUE(f.game.run.empty()) << "the cheese is gone";
 }
 
@@ -275,28 +277,35 @@ TEST(Upgrades, OffersFollowLevelsAndTheCheese) {
     const char* what;
     int big, quick, trap, shock;
     double hp;
-    std::vector<std::string> eligible;
+    std::vector<game::Upgrade> eligible;
   } cases[] = {
       {"all maxed, cheese fine", 4, 4, 5, 3, 88.0, {}},
-      {"all maxed, cheese eaten", 4, 4, 5, 3, 87.9, {"fresh"}},
-      {"two left", 4, 2, 5, 1, 95, {"quick", "shock"}},
-      {"fresh start", 0, 0, 0, 0, 100, {"big", "quick", "trap", "shock"}},
+      {"all maxed, cheese eaten", 4, 4, 5, 3, 87.9, {Upgrade::FRESH}},
+      {"two left", 4, 2, 5, 1, 95, {Upgrade::QUICK, Upgrade::SHOCK}},
+      {"fresh start",
+       0,
+       0,
+       0,
+       0,
+       100,
+       {Upgrade::BIG, Upgrade::QUICK, Upgrade::TRAP, Upgrade::SHOCK}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Flow f;
-    f.main->upgrades["big"] = c.big;
-    f.main->upgrades["quick"] = c.quick;
-    f.main->upgrades["trap"] = c.trap;
-    f.main->upgrades["shock"] = c.shock;
+    f.probe().run().upgrades[game::Upgrade::BIG] = c.big;
+    f.probe().run().upgrades[game::Upgrade::QUICK] = c.quick;
+    f.probe().run().upgrades[game::Upgrade::TRAP] = c.trap;
+    f.probe().run().upgrades[game::Upgrade::SHOCK] = c.shock;
     f.cheese()->hp = c.hp;
     for (int draw = 0; draw < 20; ++draw) {
-      std::vector<game::UpgradeOption> opts = f.main->upgrade_options();
+      std::vector<game::UpgradeOption> opts = f.probe().upgrades().options();
       EXPECT_EQ(opts.size(), std::min<size_t>(3, c.eligible.size()));
       for (size_t i = 0; i < opts.size(); ++i) {
         EXPECT_NE(std::find(c.eligible.begin(), c.eligible.end(), opts[i].id), c.eligible.end());
         for (size_t j = 0; j < i; ++j) EXPECT_NE(opts[i].id, opts[j].id);
-        EXPECT_EQ(opts[i].level, opts[i].id == "fresh" ? 0 : int(f.main->upgrades[opts[i].id]));
+        EXPECT_EQ(opts[i].level,
+                  opts[i].id == Upgrade::FRESH ? 0 : int(f.probe().run().upgrades[opts[i].id]));
       }
     }
   }
@@ -305,15 +314,15 @@ TEST(Upgrades, OffersFollowLevelsAndTheCheese) {
 TEST(Upgrades, AllMaxedGoesStraightToTheNextWave) {
   Flow f;
   f.main->start_game();
-  for (auto id : {"big", "quick"}) f.main->upgrades[id] = 4;
-  f.main->upgrades["trap"] = 5;
-  f.main->upgrades["shock"] = 3;
-  f.main->to_spawn.clear();
+  for (auto id : {Upgrade::BIG, Upgrade::QUICK}) f.probe().run().upgrades[id] = 4;
+  f.probe().run().upgrades[game::Upgrade::TRAP] = 5;
+  f.probe().run().upgrades[game::Upgrade::SHOCK] = 3;
+  f.probe().waves().to_spawn.clear();
   f.step();
-  ASSERT_EQ(f.main->gs, GS::CARDS);
+  ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
   f.run(1.75);
-  EXPECT_EQ(f.main->gs, GS::PLAY);
-  EXPECT_EQ(f.main->wave, 2);
+  EXPECT_EQ(f.probe().stage().gs, GS::PLAY);
+  EXPECT_EQ(f.probe().run().wave, 2);
   EXPECT_FALSE(f.hud()->cards_root->visible);
 }
 
@@ -321,21 +330,19 @@ TEST(Upgrades, PicksApplyAndStrayPicksAreIgnored) {
   Flow f;
   f.main->start_game();
   for (int i = 0; i < 4; ++i) {
-    f.main->gs = GS::CARDS;
-    f.main->_on_upgrade("big");
+    f.probe().stage().gs = GS::CARDS;
+    f.probe().upgrades().on_upgrade(game::Upgrade::BIG);
   }
-  EXPECT_NEAR(f.main->slipper->radius, 0.93312, 1e-12);
+  EXPECT_NEAR(f.probe().stage().slipper->radius, 0.93312, 1e-12);
   EXPECT_TRUE(f.game.has_ach("fully_loaded"));
-  int64_t wave = f.main->wave;
-  f.main->_on_upgrade("quick");  // in PLAY: a stray call
-  f.main->gs = GS::CARDS;
-  f.main->_on_upgrade("wings");  // not an upgrade
-  EXPECT_EQ(f.main->wave, wave);
-  EXPECT_EQ(f.main->upgrades["quick"], 0);
-  EXPECT_EQ(f.main->upgrades.count("wings"), 0u);
+  int64_t wave = f.probe().run().wave;
+  f.probe().upgrades().on_upgrade(game::Upgrade::QUICK);  // in PLAY: a stray call
+  EXPECT_EQ(f.probe().run().wave, wave);
+  EXPECT_EQ(f.probe().run().upgrades[game::Upgrade::QUICK], 0);
+  f.probe().stage().gs = GS::CARDS;
 
   f.cheese()->hp = 40;
-  f.main->_on_upgrade("fresh");
+  f.probe().upgrades().on_upgrade(game::Upgrade::FRESH);
   EXPECT_NEAR(f.cheese()->hp, 75, 1e-9);
 }
 
@@ -343,24 +350,24 @@ TEST(Traps, TheFifthByCardUnlocksButRestoredOnesDoNot) {
   Flow f;
   f.main->start_game();
   for (int i = 0; i < 5; ++i) {
-    f.main->gs = GS::CARDS;
-    f.main->_on_upgrade("trap");
+    f.probe().stage().gs = GS::CARDS;
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
   }
-  EXPECT_EQ(f.main->traps.size(), 5u);
+  EXPECT_EQ(f.probe().upgrades().traps.size(), 5u);
   EXPECT_TRUE(f.game.has_ach("trap_house"));
-  for (size_t i = 0; i < f.main->traps.size(); ++i) {
-    Vec3 a = f.main->traps[i].node->position();
+  for (size_t i = 0; i < f.probe().upgrades().traps.size(); ++i) {
+    Vec3 a = f.probe().upgrades().traps[i].node->position();
     EXPECT_GT(std::hypot(a.x, a.z), 2.2);
     for (size_t j = 0; j < i; ++j) {
-      Vec3 b = f.main->traps[j].node->position();
+      Vec3 b = f.probe().upgrades().traps[j].node->position();
       EXPECT_GE(std::hypot(a.x - b.x, a.z - b.z), 1.0);
     }
   }
 
   Flow restored;
   restored.game.run = {{"wave", 4}, {"upgrades", {{"trap", 5}}}};
-  restored.main->_on_play();
-  EXPECT_EQ(restored.main->traps.size(), 5u);
+  restored.probe().on_play();
+  EXPECT_EQ(restored.probe().upgrades().traps.size(), 5u);
   EXPECT_FALSE(restored.game.has_ach("trap_house"));
 }
 
@@ -376,51 +383,51 @@ TEST(Traps, CatchOneMouseAFrameThenRest) {
     SCOPED_TRACE(c.what);
     Flow f;
     f.main->start_game();
-    f.main->to_spawn.clear();
-    f.main->gs = GS::CARDS;
-    f.main->_on_upgrade("trap");
-    f.main->to_spawn.clear();
-    Vec3 at = f.main->traps[0].node->position();
-    Mouse* m = f.mouse_at("rat", at);
+    f.probe().waves().to_spawn.clear();
+    f.probe().stage().gs = GS::CARDS;
+    f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+    f.probe().waves().to_spawn.clear();
+    Vec3 at = f.probe().upgrades().traps[0].node->position();
+    Mouse* m = f.mouse_at(game::Kind::RAT, at);
     m->state = c.state;
     if (c.state == Mouse::S::STUN) m->stun_t = 5;
-    int64_t score = f.main->score;
-    f.main->_update_traps(0.0);
+    int64_t score = f.probe().run().score;
+    f.probe().upgrades().update_traps(0.0);
     EXPECT_EQ(!m->alive(), c.caught);
-    EXPECT_EQ(f.main->score - score, c.caught ? 30 : 0) << "a rat's points, no multiplier";
+    EXPECT_EQ(f.probe().run().score - score, c.caught ? 30 : 0) << "a rat's points, no multiplier";
   }
 
   // Two mice at one trap: the earlier one now, the other one after the 5 s rest.
   Flow f;
   f.main->start_game();
-  f.main->gs = GS::CARDS;
-  f.main->_on_upgrade("trap");
-  Vec3 at = f.main->traps[0].node->position();
-  Mouse* first = f.mouse_at("grey", at);
-  Mouse* second = f.mouse_at("grey", at + Vec3{0.05, 0, 0});
-  f.main->_update_traps(0.0);
+  f.probe().stage().gs = GS::CARDS;
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+  Vec3 at = f.probe().upgrades().traps[0].node->position();
+  Mouse* first = f.mouse_at(game::Kind::GREY, at);
+  Mouse* second = f.mouse_at(game::Kind::GREY, at + Vec3{0.05, 0, 0});
+  f.probe().upgrades().update_traps(0.0);
   EXPECT_FALSE(first->alive());
   EXPECT_TRUE(second->alive());
-  f.main->_update_traps(4.9);
-  f.main->_update_traps(0.2);  // set again: catches nothing this frame
+  f.probe().upgrades().update_traps(4.9);
+  f.probe().upgrades().update_traps(0.2);  // set again: catches nothing this frame
   EXPECT_TRUE(second->alive());
-  f.main->_update_traps(0.0);
+  f.probe().upgrades().update_traps(0.0);
   EXPECT_FALSE(second->alive());
 }
 
 TEST(Traps, AfterTheLossTheyCatchForNoPoints) {
   Flow f;
   f.main->start_game();
-  f.main->gs = GS::CARDS;
-  f.main->_on_upgrade("trap");
-  Vec3 at = f.main->traps[0].node->position();
+  f.probe().stage().gs = GS::CARDS;
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+  Vec3 at = f.probe().upgrades().traps[0].node->position();
   lose(f);
-  ASSERT_EQ(f.main->gs, GS::OVER);
-  Mouse* m = f.mouse_at("grey", at);
-  int64_t score = f.main->score, kills = f.game.totals["kills"];
-  f.main->_update_traps(0.0);
+  ASSERT_EQ(f.probe().stage().gs, GS::OVER);
+  Mouse* m = f.mouse_at(game::Kind::GREY, at);
+  int64_t score = f.probe().run().score, kills = f.game.totals["kills"];
+  f.probe().upgrades().update_traps(0.0);
   EXPECT_FALSE(m->alive());
-  EXPECT_EQ(f.main->score, score);
+  EXPECT_EQ(f.probe().run().score, score);
   EXPECT_EQ(f.game.totals["kills"], kills);
 }
 
@@ -431,19 +438,19 @@ TEST(Attract, AtMostFiveAliveAndTheCheeseComesBack) {
   for (int i = 0; i < 60 * 40; ++i) {
     f.step();
     most = std::max(most, f.main->alive_mice().size());
-    slammed = slammed || f.main->slipper->busy();
+    slammed = slammed || f.probe().stage().slipper->busy();
   }
-  EXPECT_EQ(f.main->gs, GS::MENU);
+  EXPECT_EQ(f.probe().stage().gs, GS::MENU);
   EXPECT_LE(most, 5u);
   EXPECT_GE(most, 3u);
   EXPECT_TRUE(slammed);
-  EXPECT_EQ(f.main->score, 0);
+  EXPECT_EQ(f.probe().run().score, 0);
   EXPECT_EQ(f.game.totals["kills"], 0) << "the attract mode counts no kills";
 
   // Eaten out in the menu: whole again at once, no game over.
   int id = f.cheese()->new_bite({0.3, 0.4, -0.6}, 0.3);
   f.cheese()->eat(id, 500);
-  EXPECT_EQ(f.main->gs, GS::MENU);
+  EXPECT_EQ(f.probe().stage().gs, GS::MENU);
   EXPECT_DOUBLE_EQ(f.cheese()->hp, game::Cheese::MAX_HP);
   EXPECT_FALSE(f.cheese()->gone);
   f.run(1.0);
@@ -466,17 +473,17 @@ TEST(Flow, MidnightOnlyBeforeFour) {
 TEST(Flow, MiceRemovedThisFrameAreNotCounted) {
   Flow f;
   f.main->start_game();
-  f.main->gs = GS::CARDS;
-  f.main->_on_upgrade("trap");
-  Vec3 at = f.main->traps[0].node->position();
-  f.mouse_at("grey", at);
-  f.mouse_at("grey", {3, 0, 0});
+  f.probe().stage().gs = GS::CARDS;
+  f.probe().upgrades().on_upgrade(game::Upgrade::TRAP);
+  Vec3 at = f.probe().upgrades().traps[0].node->position();
+  f.mouse_at(game::Kind::GREY, at);
+  f.mouse_at(game::Kind::GREY, {3, 0, 0});
   lose(f);
-  ASSERT_EQ(f.main->gs, GS::OVER);
-  f.main->revive();
+  ASSERT_EQ(f.probe().stage().gs, GS::OVER);
+  f.probe().saved().revive();
   EXPECT_TRUE(f.main->alive_mice().empty());
-  int64_t score = f.main->score;
-  f.main->_update_traps(0.0);
-  EXPECT_EQ(f.main->score, score) << "a trap pays nothing for a mouse already removed";
-  EXPECT_TRUE(f.main->traps[0].armed);
+  int64_t score = f.probe().run().score;
+  f.probe().upgrades().update_traps(0.0);
+  EXPECT_EQ(f.probe().run().score, score) << "a trap pays nothing for a mouse already removed";
+  EXPECT_TRUE(f.probe().upgrades().traps[0].armed);
 }

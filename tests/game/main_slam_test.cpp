@@ -19,13 +19,13 @@ struct Board : Flow {
   explicit Board(std::vector<std::string> args = {}) : Flow(false, std::move(args)) {
     main->start_game();
     // One mouse still to come, far off, keeps the wave from clearing.
-    main->to_spawn = {{"grey", 0.0, 1.0}};
-    main->spawn_t = 1e9;
+    probe().waves().to_spawn = {{game::Kind::GREY, 0.0, 1.0}};
+    probe().waves().spawn_t = 1e9;
   }
   // Slams at p on the given surface and waits for the landing.
-  void slam(Vec3 p, const std::string& on = "table", Vec3 ground = {}) {
-    Vec3 g = on == "cheese" || on == "prop" ? ground : p;
-    main->_slam(game::PickResult{p, on, g});
+  void slam(Vec3 p, game::Surface on = game::Surface::TABLE, Vec3 ground = {}) {
+    Vec3 g = on == game::Surface::CHEESE || on == game::Surface::PROP ? ground : p;
+    probe().slams().slam(game::PickResult{p, on, g});
     run(0.09);
   }
   bool has_pitch(const std::string& name, double pitch) const {
@@ -55,12 +55,12 @@ TEST(Slams, CombosMultiplyAndUnlock) {
     for (int i = 0; i < c.greys; ++i) {
       double a = eng::TAU * i / c.greys;
       double r = c.greys == 1 ? 0.0 : 0.3;
-      b.mouse_at("grey", {3.0 + r * std::cos(a), 0, r * std::sin(a)});
+      b.mouse_at(game::Kind::GREY, {3.0 + r * std::cos(a), 0, r * std::sin(a)});
     }
     b.slam({3, 0, 0});
-    EXPECT_EQ(b.main->score, c.score);
-    EXPECT_EQ(b.main->kills, c.greys);
-    EXPECT_EQ(b.main->stats["combo_max"], c.greys >= 2 ? c.greys : 0);
+    EXPECT_EQ(b.probe().run().score, c.score);
+    EXPECT_EQ(b.probe().run().kills, c.greys);
+    EXPECT_EQ(b.probe().run().stats[game::Stat::COMBO_MAX], c.greys >= 2 ? c.greys : 0);
     if (c.found_pitch > 0) {
       EXPECT_TRUE(b.has_pitch("found", c.found_pitch));
     } else {
@@ -73,12 +73,12 @@ TEST(Slams, CombosMultiplyAndUnlock) {
 
 TEST(Slams, AKillAndAHelmetMakeNoCombo) {
   Board b;
-  b.mouse_at("grey", {3, 0, 0});
-  Mouse* helmeted = b.mouse_at("helmet", {3.1, 0, 0.1});
+  b.mouse_at(game::Kind::GREY, {3, 0, 0});
+  Mouse* helmeted = b.mouse_at(game::Kind::HELMET, {3.1, 0, 0.1});
   b.slam({3.05, 0, 0.05});
-  EXPECT_EQ(b.main->score, 10);
+  EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_TRUE(helmeted->alive());
-  EXPECT_EQ(b.main->stats["helmets"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HELMETS], 1);
   EXPECT_TRUE(b.game.has_ach("clang"));
   EXPECT_FALSE(b.game.has_ach("double"));
 }
@@ -92,44 +92,44 @@ TEST(Slams, MissesCountUntilSomethingIsTouched) {
   EXPECT_FALSE(b.game.has_ach("whiff"));
   b.slam({3, 0, 0});
   EXPECT_TRUE(b.game.has_ach("whiff"));
-  EXPECT_EQ(b.main->_miss_streak, 10);
+  EXPECT_EQ(b.probe().slams().miss_streak, 10);
 
   // A shockwave that only stuns is not a miss.
   b.run(0.5);
-  b.main->upgrades["shock"] = 1;
-  Mouse* m = b.mouse_at("grey", {3.9, 0, 0});
+  b.probe().run().upgrades[game::Upgrade::SHOCK] = 1;
+  Mouse* m = b.mouse_at(game::Kind::GREY, {3.9, 0, 0});
   b.slam({3, 0, 0});
   EXPECT_EQ(m->state, Mouse::S::STUN);
-  EXPECT_EQ(b.main->_miss_streak, 0);
-  EXPECT_EQ(b.main->stats["hits"], 0);
+  EXPECT_EQ(b.probe().slams().miss_streak, 0);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HITS], 0);
 }
 
 TEST(Slams, ASlamOnTheCheeseReachesTheMouseWhereTheRayMeetsThePlate) {
   Board b;
   Vec3 foot{0.6, 0.05, -1.75};
-  Mouse* hidden = b.mouse_at("grey", foot);
-  b.slam({0.2, 0.85, -0.6}, "cheese", foot);
+  Mouse* hidden = b.mouse_at(game::Kind::GREY, foot);
+  b.slam({0.2, 0.85, -0.6}, game::Surface::CHEESE, foot);
   EXPECT_FALSE(hidden->alive());
-  EXPECT_EQ(b.main->score, 10);
+  EXPECT_EQ(b.probe().run().score, 10);
   EXPECT_EQ(b.game.totals["cheese_slaps"], 1);
 }
 
 TEST(Slams, OutsidePlayTheySquashButScoreNothing) {
   Board b;
-  b.main->gs = GS::CARDS;
-  Mouse* m = b.mouse_at("grey", {3, 0, 0});
-  b.slam({3, 0, 0}, "prop", {3, 0, 0});
+  b.probe().stage().gs = GS::CARDS;
+  Mouse* m = b.mouse_at(game::Kind::GREY, {3, 0, 0});
+  b.slam({3, 0, 0}, game::Surface::PROP, {3, 0, 0});
   EXPECT_FALSE(m->alive());
-  EXPECT_EQ(b.main->score, 0);
-  EXPECT_EQ(b.main->kills, 0);
-  EXPECT_EQ(b.main->stats["hits"], 0);
+  EXPECT_EQ(b.probe().run().score, 0);
+  EXPECT_EQ(b.probe().run().kills, 0);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::HITS], 0);
   EXPECT_EQ(b.game.totals["kills"], 0);
   EXPECT_EQ(b.game.totals["china"], 0);
 }
 
 TEST(Slams, TheDiagnosticLineComesBeforeTheHits) {
   Board b({"--dbg3"});
-  b.mouse_at("grey", {3.2, 0, 0});
+  b.mouse_at(game::Kind::GREY, {3.2, 0, 0});
   b.slam({3, 0, 0});
   EXPECT_EQ(b.dbg_output(), "AUTOTEST impact (3.00, 0.00, 0.00) on=table nearest=0.20 hits=1\n");
   b.run(0.5);
@@ -146,56 +146,56 @@ TEST(Clicks, OnlyInPlayAndOnlyOnTheTable) {
   } cases[] = {
       {"menu", [](Board& x) { x.main->to_menu(); }},
       {"paused", [](Board& x) { x.main->set_paused(true); }},
-      {"cards", [](Board& x) { x.main->gs = GS::CARDS; }},
+      {"cards", [](Board& x) { x.probe().stage().gs = GS::CARDS; }},
   };
   for (const Case& c : cases) {
     Board x;
     c.before(x);
     x.click_at(p);
-    EXPECT_EQ(x.main->stats["slams"], 0) << c.what;
-    EXPECT_FALSE(x.main->queued) << c.what;
-    EXPECT_FALSE(x.main->slipper->busy()) << c.what;
+    EXPECT_EQ(x.probe().run().stats[game::Stat::SLAMS], 0) << c.what;
+    EXPECT_FALSE(x.probe().slams().queued) << c.what;
+    EXPECT_FALSE(x.probe().stage().slipper->busy()) << c.what;
   }
   // Off the table: dropped, and a waiting click stays.
   b.click_at(p);
   b.click_at({-2, 0, -1});
-  ASSERT_TRUE(b.main->queued);
+  ASSERT_TRUE(b.probe().slams().queued);
   b.main->click({2, 2});  // the window's corner looks at the floor
-  ASSERT_TRUE(b.main->queued);
-  EXPECT_NEAR(b.main->queued->pos.x, -2, 0.01);
+  ASSERT_TRUE(b.probe().slams().queued);
+  EXPECT_NEAR(b.probe().slams().queued->pos.x, -2, 0.01);
 }
 
 TEST(Clicks, ThreeClicksDuringOneSlamGiveOneSlamAtTheLast) {
   Board b;
   b.click_at({2, 0, 1});
-  EXPECT_EQ(b.main->stats["slams"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
   b.step();
   b.click_at({-2, 0, 1});
   b.click_at({1, 0, -2.5});
   b.click_at({-1.5, 0, 2});
-  EXPECT_EQ(b.main->stats["slams"], 1);
-  ASSERT_TRUE(b.run_until([&] { return b.main->stats["slams"] == 2; }, 2.0));
-  ASSERT_TRUE(b.main->_slam_pick);
-  EXPECT_NEAR(b.main->_slam_pick->pos.x, -1.5, 0.01);
-  EXPECT_NEAR(b.main->_slam_pick->pos.z, 2, 0.01);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
+  ASSERT_TRUE(b.run_until([&] { return b.probe().run().stats[game::Stat::SLAMS] == 2; }, 2.0));
+  ASSERT_TRUE(b.probe().slams().slam_pick);
+  EXPECT_NEAR(b.probe().slams().slam_pick->pos.x, -1.5, 0.01);
+  EXPECT_NEAR(b.probe().slams().slam_pick->pos.z, 2, 0.01);
   b.run(2.0);
-  EXPECT_EQ(b.main->stats["slams"], 2);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 2);
 }
 
 // A click still waiting when the last mouse dies must not slam by itself in the next wave.
 TEST(Clicks, AClickWaitingAtTheClearIsForgotten) {
   Board b;
-  b.main->to_spawn.clear();
-  b.mouse_at("grey", {3, 0, 0});
+  b.probe().waves().to_spawn.clear();
+  b.mouse_at(game::Kind::GREY, {3, 0, 0});
   b.click_at({3, 0, 0});
   b.step();
   b.click_at({-2, 0, 1});
-  ASSERT_TRUE(b.main->queued);
-  ASSERT_TRUE(b.run_until([&] { return b.main->gs == GS::CARDS; }, 1.0));
-  EXPECT_FALSE(b.main->queued);
-  b.main->_on_upgrade(b.main->upgrade_options().at(0).id);
+  ASSERT_TRUE(b.probe().slams().queued);
+  ASSERT_TRUE(b.run_until([&] { return b.probe().stage().gs == GS::CARDS; }, 1.0));
+  EXPECT_FALSE(b.probe().slams().queued);
+  b.probe().upgrades().on_upgrade(b.probe().upgrades().options().at(0).id);
   b.run(1.0);
-  EXPECT_EQ(b.main->stats["slams"], 1);
+  EXPECT_EQ(b.probe().run().stats[game::Stat::SLAMS], 1);
 }
 
 TEST(Clicks, TheCooldownFollowsTheQuickLevel) {
@@ -205,8 +205,8 @@ TEST(Clicks, TheCooldownFollowsTheQuickLevel) {
   } cases[] = {{0, 0.36}, {1, 0.288}, {2, 0.2304}, {3, 0.18432}, {4, 0.147456}};
   for (const Case& c : cases) {
     Board b;
-    b.main->upgrades["quick"] = c.level;
+    b.probe().run().upgrades[game::Upgrade::QUICK] = c.level;
     b.click_at({2, 0, 1});
-    EXPECT_NEAR(b.main->cooldown, c.cooldown, 1e-12);
+    EXPECT_NEAR(b.probe().slams().cooldown, c.cooldown, 1e-12);
   }
 }

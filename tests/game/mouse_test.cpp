@@ -24,23 +24,23 @@ class MouseTest : public ActorsTable {};
 // ---- hits --------------------------------------------------------------------------------
 
 struct HitSequence {
-  const char* kind;
-  std::vector<std::string> results;
+  Kind kind;
+  std::vector<Hit> results;
 };
 
 std::vector<HitSequence> hit_sequences() {
-  std::vector<std::string> king(11, "hurt");
-  king.push_back("kill");
-  return {{"grey", {"kill"}},
-          {"runner", {"kill"}},
-          {"helmet", {"helmet", "kill"}},
-          {"rat", {"hurt", "hurt", "kill"}},
-          {"king", king}};
+  std::vector<Hit> king(11, Hit::HURT);
+  king.push_back(Hit::KILL);
+  return {{game::Kind::GREY, {Hit::KILL}},
+          {game::Kind::RUNNER, {Hit::KILL}},
+          {game::Kind::HELMET, {Hit::HELMET, Hit::KILL}},
+          {game::Kind::RAT, {Hit::HURT, Hit::HURT, Hit::KILL}},
+          {game::Kind::KING, king}};
 }
 
 TEST_F(MouseTest, EachKindAnswersItsHitSequenceThenNothingOnceDead) {
   for (const HitSequence& seq : hit_sequences()) {
-    SCOPED_TRACE(seq.kind);
+    SCOPED_TRACE(kind_of(seq.kind).id);
     Mouse* m = spawn(seq.kind);
     run(0.6);  // landed
     for (size_t i = 0; i < seq.results.size(); ++i) {
@@ -52,17 +52,17 @@ TEST_F(MouseTest, EachKindAnswersItsHitSequenceThenNothingOnceDead) {
       run(0.05);
     }
     int hp = m->hp;
-    EXPECT_EQ(m->hit(m->position()), "");
+    EXPECT_EQ(m->hit(m->position()), Hit::NONE);
     EXPECT_EQ(m->hp, hp);
-    EXPECT_EQ(m->hit(m->position(), true), "");
+    EXPECT_EQ(m->hit(m->position(), true), Hit::NONE);
   }
 }
 
 TEST_F(MouseTest, HelmetHitLeavesOneHitPointAndAShortStun) {
-  Mouse* m = spawn("helmet");
+  Mouse* m = spawn(game::Kind::HELMET);
   run(0.6);
   ASSERT_TRUE(m->has_helmet);
-  EXPECT_EQ(m->hit(m->position()), "helmet");
+  EXPECT_EQ(m->hit(m->position()), Hit::HELMET);
   EXPECT_FALSE(m->has_helmet);
   EXPECT_EQ(m->hp, 1);
   EXPECT_DOUBLE_EQ(m->stun_t, 0.5);
@@ -70,21 +70,40 @@ TEST_F(MouseTest, HelmetHitLeavesOneHitPointAndAShortStun) {
 }
 
 TEST_F(MouseTest, HelmetHitThrowsTheHelmetOffAndStunsUnderStars) {
-  Mouse* m = spawn("helmet");
+  Mouse* m = spawn(game::Kind::HELMET);
   run(0.6);
   ASSERT_NE(m->hat, nullptr);
   eng::Node* helmet = m->hat->find("helmet");
   ASSERT_NE(helmet, nullptr);
-  EXPECT_EQ(m->hit(m->position() + Vec3{0, 0, -1}), "helmet");
-  EXPECT_EQ(helmet->parent(), main->fx) << "handed to the effects layer to tumble away";
+  EXPECT_EQ(m->hit(m->position() + Vec3{0, 0, -1}), Hit::HELMET);
+  EXPECT_EQ(helmet->parent(), fx) << "handed to the effects layer to tumble away";
   EXPECT_EQ(m->hat->find("helmet"), nullptr);
   EXPECT_NE(m->find("stars"), nullptr);
 }
 
-TEST_F(MouseTest, ShockwaveStunLeavesTheHelmetAndHitPoints) {
-  Mouse* m = spawn("helmet");
+TEST_F(MouseTest, AMouseHandedNoHooksDropsItsHelmetAndDiesWithoutEffects) {
+  auto* m = mice->add<Mouse>();
+  m->setup(Kind::HELMET, world, 0.0, 1.0);  // no effects layer, no sound, nobody hears it eat
   run(0.6);
-  EXPECT_EQ(m->hit(m->position() + Vec3{1, 0, 0}, true), "stun");
+  ASSERT_NE(m->hat, nullptr);
+  eng::Node* helmet = m->hat->find("helmet");
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(m->hit(m->position()), Hit::HELMET);
+  EXPECT_TRUE(helmet->is_queued_for_removal()) << "nothing to tumble it away: it just goes";
+  EXPECT_EQ(m->find("stars"), nullptr);
+  run(0.6);
+  EXPECT_EQ(m->hit(m->position()), Hit::KILL);
+  eng::Handle<Mouse> gone(m);
+  run(0.7);
+  EXPECT_FALSE(gone) << "the mouse still removes itself";
+  EXPECT_EQ(fx->child_count(), 0u);
+  EXPECT_EQ(nibbles, 0);
+}
+
+TEST_F(MouseTest, ShockwaveStunLeavesTheHelmetAndHitPoints) {
+  Mouse* m = spawn(game::Kind::HELMET);
+  run(0.6);
+  EXPECT_EQ(m->hit(m->position() + Vec3{1, 0, 0}, true), Hit::STUN);
   EXPECT_TRUE(m->has_helmet);
   EXPECT_EQ(m->hp, 2);
   EXPECT_EQ(m->state, Mouse::S::STUN);
@@ -92,43 +111,43 @@ TEST_F(MouseTest, ShockwaveStunLeavesTheHelmetAndHitPoints) {
   EXPECT_NEAR(m->push.x, -0.5, 1e-12);  // away from the slam
   run(1.3);
   EXPECT_EQ(m->state, Mouse::S::RUN);
-  EXPECT_EQ(m->hit(m->position()), "helmet");  // the helmet still takes the first real hit
+  EXPECT_EQ(m->hit(m->position()), Hit::HELMET);  // the helmet still takes the first real hit
 }
 
 TEST_F(MouseTest, KnockDirectionIsAwayFromTheSlamOrBackwardsWhenOnTheMouse) {
-  Mouse* m = spawn("rat");
+  Mouse* m = spawn(game::Kind::RAT);
   run(0.6);
   Vec3 back = -m->fwd();
-  EXPECT_EQ(m->hit(m->position()), "hurt");
+  EXPECT_EQ(m->hit(m->position()), Hit::HURT);
   EXPECT_NEAR(m->push.x, back.x * 1.2, 1e-12);
   EXPECT_NEAR(m->push.z, back.z * 1.2, 1e-12);
   EXPECT_DOUBLE_EQ(m->stun_t, 0.65);
 
   Vec3 p = m->position();
-  EXPECT_EQ(m->hit(p + Vec3{0, 0.3, 0.5}), "hurt");  // only the horizontal offset counts
+  EXPECT_EQ(m->hit(p + Vec3{0, 0.3, 0.5}), Hit::HURT);  // only the horizontal offset counts
   EXPECT_NEAR(m->push.x, 0, 1e-12);
   EXPECT_NEAR(m->push.y, 0, 1e-12);
   EXPECT_NEAR(m->push.z, -1.2, 1e-12);
 }
 
 TEST_F(MouseTest, HurtSlideDiesAwayAfterCarryingTheMouseAboutAThirdOfAUnit) {
-  Mouse* m = runner_at("rat", {3, 0.005, 0}, 0);
-  EXPECT_EQ(m->hit({2, 0, 0}), "hurt");
+  Mouse* m = runner_at(game::Kind::RAT, {3, 0.005, 0}, 0);
+  EXPECT_EQ(m->hit({2, 0, 0}), Hit::HURT);
   run(0.63);  // the push is spent after 0.6 s; the stun lasts 0.65 s
   EXPECT_NEAR(m->position().x - 3, 0.36, 0.01);
   EXPECT_NEAR(m->push.length(), 0, 1e-12);
 }
 
 TEST_F(MouseTest, MouseHitInMidHopLandsOnTheTableWhenItsSlideBegins) {
-  Mouse* m = spawn("grey", 0.4);
+  Mouse* m = spawn(game::Kind::GREY, 0.4);
   run(0.1);
   ASSERT_EQ(m->state, Mouse::S::HOP);
   ASSERT_FALSE(world->on_table(m->position().x, m->position().z, TABLE_MARGIN));
-  EXPECT_EQ(m->hit(m->position() + Vec3{-1, 0, 0}), "kill");  // a grey dies at once
-  Mouse* rat = spawn("rat", 0.4);
+  EXPECT_EQ(m->hit(m->position() + Vec3{-1, 0, 0}), Hit::KILL);  // a grey dies at once
+  Mouse* rat = spawn(game::Kind::RAT, 0.4);
   run(0.1);
   Vec3 before = rat->position();
-  EXPECT_EQ(rat->hit(before + Vec3{-1, 0, 0}), "hurt");
+  EXPECT_EQ(rat->hit(before + Vec3{-1, 0, 0}), Hit::HURT);
   tree.step(DT);
   Vec3 p = rat->position();
   EXPECT_DOUBLE_EQ(p.y, World::ground_y(p.x, p.z));
@@ -142,11 +161,11 @@ TEST_F(MouseTest, MouseHitInMidHopLandsOnTheTableWhenItsSlideBegins) {
 // ---- death -------------------------------------------------------------------------------
 
 TEST_F(MouseTest, KilledMouseIsDeadAtOnceFlattenedAndRemovedAfterItsPuff) {
-  Mouse* m = spawn("grey");
+  Mouse* m = spawn(game::Kind::GREY);
   run(0.6);
   eng::Handle<Mouse> h = m->handle<Mouse>();
   double sc = m->sc;
-  EXPECT_EQ(m->hit(m->position()), "kill");
+  EXPECT_EQ(m->hit(m->position()), Hit::KILL);
   EXPECT_FALSE(m->alive());
   run(0.3);
   ASSERT_TRUE(h);
@@ -162,10 +181,10 @@ TEST_F(MouseTest, KilledMouseIsDeadAtOnceFlattenedAndRemovedAfterItsPuff) {
 TEST_F(MouseTest, DeathEndsInAPuffAndAGhostUnlessTheMouseIsRemovedFirst) {
   auto count = [&](const char* name) {
     int n = 0;
-    for (size_t i = 0; i < main->fx->child_count(); ++i) n += main->fx->child(i)->name() == name;
+    for (size_t i = 0; i < fx->child_count(); ++i) n += fx->child(i)->name() == name;
     return n;
   };
-  Mouse* early = spawn("grey");
+  Mouse* early = spawn(game::Kind::GREY);
   run(0.6);
   early->hit(early->position());
   run(0.3);
@@ -173,7 +192,7 @@ TEST_F(MouseTest, DeathEndsInAPuffAndAGhostUnlessTheMouseIsRemovedFirst) {
   run(0.5);
   EXPECT_EQ(count("ghost") + count("puff"), 0) << "a removed mouse's death effects never come";
 
-  Mouse* m = spawn("grey");
+  Mouse* m = spawn(game::Kind::GREY);
   run(0.6);
   m->hit(m->position());
   run(0.59);
@@ -185,7 +204,7 @@ TEST_F(MouseTest, DeathEndsInAPuffAndAGhostUnlessTheMouseIsRemovedFirst) {
 }
 
 TEST_F(MouseTest, PartsShareTheMiceMaterialsAndOnlyTheLivingWearTheSilhouette) {
-  Mouse* m = spawn("rat");
+  Mouse* m = spawn(game::Kind::RAT);
   auto mesh_of = [&](const char* part) {
     eng::Node* n = m->model->find(part);
     auto* mi = dynamic_cast<eng::MeshInstance*>(n);
@@ -210,14 +229,14 @@ TEST_F(MouseTest, PartsShareTheMiceMaterialsAndOnlyTheLivingWearTheSilhouette) {
 }
 
 TEST_F(MouseTest, TrapKillsWhateverTheHitPointsButLeavesTheDeadAlone) {
-  Mouse* king = spawn("king");
+  Mouse* king = spawn(game::Kind::KING);
   run(0.6);
   king->trap_kill();
   EXPECT_FALSE(king->alive());
   EXPECT_EQ(king->hp, 12);
   king->trap_kill();  // harmless
   EXPECT_EQ(king->state, Mouse::S::DEAD);
-  Mouse* helmet = spawn("helmet");
+  Mouse* helmet = spawn(game::Kind::HELMET);
   helmet->trap_kill();  // also mid-hop, helmet on
   EXPECT_FALSE(helmet->alive());
 }
@@ -238,7 +257,7 @@ TEST_F(MouseTest, EntryAngleSkipsBlockedLandingsAndGivesUpAfterTwelve) {
       Vec3 p = world->rim_point(start + 0.25 * i, -0.3);
       world->obstacles.push_back({p.x, p.z, 0.2, 0.3});
     }
-    Mouse* m = spawn("grey", start);
+    Mouse* m = spawn(game::Kind::GREY, start);
     Vec3 want = world->rim_point(c.expected_angle, -0.3);
     EXPECT_NEAR(m->hop_to.x, want.x, 1e-9);
     EXPECT_NEAR(m->hop_to.z, want.z, 1e-9);
@@ -250,9 +269,10 @@ TEST_F(MouseTest, EntryAngleSkipsBlockedLandingsAndGivesUpAfterTwelve) {
 }
 
 TEST_F(MouseTest, SetupFacesTheOriginAndDrawsItsSizeAndSpeedAroundTheKind) {
-  for (const MouseKind& k : KINDS) {
+  for (size_t i = 0; i < KINDS.size(); ++i) {
+    const MouseKind& k = KINDS[i];
     SCOPED_TRACE(std::string(k.id));
-    Mouse* m = spawn(std::string(k.id), 2.0);
+    Mouse* m = spawn(Kind(i), 2.0);
     EXPECT_EQ(m->state, Mouse::S::HOP);
     EXPECT_EQ(m->hp, k.hp);
     EXPECT_EQ(m->has_helmet, k.helmet);
@@ -287,7 +307,7 @@ TEST(MouseLevels, SizeDecidesHowManyBitesAPassTakes) {
 // ---- the hop and the dance ---------------------------------------------------------------
 
 TEST_F(MouseTest, HopArcsOverTheRimAndLandsRunningAfterHalfASecond) {
-  Mouse* m = spawn("grey", 1.0);
+  Mouse* m = spawn(game::Kind::GREY, 1.0);
   run(0.25);
   EXPECT_EQ(m->state, Mouse::S::HOP);
   Vec3 mid = eng::lerp(m->hop_from, m->hop_to, 0.5);
@@ -298,8 +318,8 @@ TEST_F(MouseTest, HopArcsOverTheRimAndLandsRunningAfterHalfASecond) {
 }
 
 TEST_F(MouseTest, WithTheCheeseGoneALandedMouseDancesOnTheSpot) {
-  Mouse* hopping = spawn("grey", 1.0);
-  Mouse* stunned = runner_at("rat", {3, 0.005, 2}, 0.5);
+  Mouse* hopping = spawn(game::Kind::GREY, 1.0);
+  Mouse* stunned = runner_at(game::Kind::RAT, {3, 0.005, 2}, 0.5);
   stunned->hit(stunned->position() + Vec3{0.3, 0, 0});
   cheese->gone = true;
   run(0.51);
@@ -318,13 +338,13 @@ TEST_F(MouseTest, WithTheCheeseGoneALandedMouseDancesOnTheSpot) {
 
 TEST_F(MouseTest, RunnerWeavesOnlyWhileItsTargetIsFartherThanTheRange) {
   struct Case {
-    const char* kind;
+    Kind kind;
     double distance;
     bool weaves;
   };
-  for (Case c : {Case{"runner", 1.7, true}, Case{"runner", 1.6, false}, Case{"runner", 1.2, false},
-                 Case{"grey", 1.7, false}}) {
-    SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance));
+  for (Case c : {Case{game::Kind::RUNNER, 1.7, true}, Case{game::Kind::RUNNER, 1.6, false},
+                 Case{game::Kind::RUNNER, 1.2, false}, Case{game::Kind::GREY, 1.7, false}}) {
+    SCOPED_TRACE(std::string(kind_of(c.kind).id) + " at " + std::to_string(c.distance));
     Mouse* m = runner_at(c.kind, {3, 0.005, 0}, 0);  // facing -z, straight at the target
     m->target = {3, 0, -c.distance};
     m->zig_phase = eng::PI / 2;  // the weave at its widest
@@ -339,8 +359,8 @@ TEST_F(MouseTest, RunnerWeavesOnlyWhileItsTargetIsFartherThanTheRange) {
 }
 
 TEST_F(MouseTest, TurningIsLimitedSoTheMouseRunsACurve) {
-  Mouse* m = runner_at("grey", {3, 0.005, 2}, 0);  // facing -z
-  m->target = {6, 0, 2};                           // straight to its right
+  Mouse* m = runner_at(game::Kind::GREY, {3, 0.005, 2}, 0);  // facing -z
+  m->target = {6, 0, 2};                                     // straight to its right
   tree.step(DT);
   EXPECT_NEAR(m->heading, -eng::PI / 2 * 8 * DT, 1e-9);  // 8 % of the turn in 0.01 s
   Vec3 moved = m->position() - Vec3{3, 0, 2};
@@ -349,13 +369,13 @@ TEST_F(MouseTest, TurningIsLimitedSoTheMouseRunsACurve) {
 
 TEST_F(MouseTest, ObstacleAheadBendsTheCourseButOneBehindDoesNot) {
   world->obstacles = {{3.05, -0.8, 0.3, 0.4}};
-  Mouse* ahead = runner_at("grey", {3, 0.005, 0}, 0);
+  Mouse* ahead = runner_at(game::Kind::GREY, {3, 0.005, 0}, 0);
   ahead->target = {3, 0, -3};
   tree.step(DT);
   EXPECT_GT(std::abs(ahead->heading), 1e-3);
 
   world->obstacles = {{3, 0.5, 0.3, 0.4}};  // right behind, well within its band
-  Mouse* away = runner_at("grey", {3, 0.005, 0}, 0);
+  Mouse* away = runner_at(game::Kind::GREY, {3, 0.005, 0}, 0);
   away->target = {3, 0, -3};
   tree.step(DT);
   EXPECT_DOUBLE_EQ(away->heading, 0);
@@ -406,10 +426,11 @@ TEST(MouseSteer, ResolvePushesOutOfObstaclesAndPullsBackOntoTheTable) {
 // ---- eating ------------------------------------------------------------------------------
 
 TEST_F(MouseTest, EveryKindStopsAtSolidCheeseAndEatsAtItsRate) {
-  for (const MouseKind& k : KINDS) {
+  for (size_t i = 0; i < KINDS.size(); ++i) {
+    const MouseKind& k = KINDS[i];
     SCOPED_TRACE(std::string(k.id));
     cheese->reset();
-    Mouse* m = spawn(std::string(k.id), eng::deg_to_rad(-55));
+    Mouse* m = spawn(Kind(i), eng::deg_to_rad(-55));
     ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 15));
     Vec3 mouth = m->mouth_point(m->levels.front());
     // The mouth stopped at the cheese's round face (a runner still turning may swing it in a
@@ -428,7 +449,7 @@ TEST_F(MouseTest, EveryKindStopsAtSolidCheeseAndEatsAtItsRate) {
 }
 
 TEST_F(MouseTest, GreyMouseTunnelsIntoTheWedgePassAfterPass) {
-  Mouse* m = spawn("grey", eng::deg_to_rad(-55));
+  Mouse* m = spawn(game::Kind::GREY, eng::deg_to_rad(-55));
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 10));
   double start = flat_len(m->position());
   int passes = 0;
@@ -447,7 +468,7 @@ TEST_F(MouseTest, GreyMouseTunnelsIntoTheWedgePassAfterPass) {
 
 TEST_F(MouseTest, MouseStopsOnlyWhereTheLowestLevelIsSolid) {
   // The bottom of the cheese's edge is hollowed where the mouse will arrive; the top is whole.
-  Mouse* m = spawn("grey", eng::deg_to_rad(-55));
+  Mouse* m = spawn(game::Kind::GREY, eng::deg_to_rad(-55));
   run(0.6);
   Vec3 dir = m->fwd();  // straight at the origin
   Vec3 hollow = dir * -1.45;
@@ -461,7 +482,7 @@ TEST_F(MouseTest, MouseStopsOnlyWhereTheLowestLevelIsSolid) {
 }
 
 TEST_F(MouseTest, EatingOpensANewBiteAtTheSameLevelAfterRepairRemovedIt) {
-  Mouse* m = spawn("grey", eng::deg_to_rad(-55));
+  Mouse* m = spawn(game::Kind::GREY, eng::deg_to_rad(-55));
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 10));
   run(0.8);  // into its second bite
   ASSERT_EQ(m->bite_level, 1);
@@ -479,27 +500,27 @@ TEST_F(MouseTest, EatingOpensANewBiteAtTheSameLevelAfterRepairRemovedIt) {
 }
 
 TEST_F(MouseTest, FirstNibbleComesOnTheFirstFrameOfTheFirstMeal) {
-  Mouse* m = spawn("grey", eng::deg_to_rad(-55));
+  Mouse* m = spawn(game::Kind::GREY, eng::deg_to_rad(-55));
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 10));
-  EXPECT_EQ(main->stats["bites"], 0);
+  EXPECT_EQ(nibbles, 0);
   tree.step(DT);
-  EXPECT_EQ(main->stats["bites"], 1);
+  EXPECT_EQ(nibbles, 1);
   EXPECT_GE(m->nibble_t, 0.25);
   EXPECT_LE(m->nibble_t, 0.5);
   run(0.24);
-  EXPECT_EQ(main->stats["bites"], 1);
+  EXPECT_EQ(nibbles, 1);
   run(1.8);  // at most one nibble per 0.25 s, at least one per 0.5 s
-  EXPECT_GE(main->stats["bites"], 1 + 3);
-  EXPECT_LE(main->stats["bites"], 1 + 8);
+  EXPECT_GE(nibbles, 1 + 3);
+  EXPECT_LE(nibbles, 1 + 8);
 }
 
 TEST_F(MouseTest, StunLetsGoOfTheBiteAndTheNextMealKeepsTheNibbleCountdown) {
-  Mouse* m = spawn("rat", eng::deg_to_rad(-55));
+  Mouse* m = spawn(game::Kind::RAT, eng::deg_to_rad(-55));
   ASSERT_TRUE(run_until([&] { return m->state == Mouse::S::EAT; }, 15));
   run(0.1);
   ASSERT_NE(m->bite_id, -1);
   size_t bites = cheese->bites.size();
-  EXPECT_EQ(m->hit(m->position() + m->fwd()), "hurt");
+  EXPECT_EQ(m->hit(m->position() + m->fwd()), Hit::HURT);
   EXPECT_EQ(m->bite_id, -1);
   EXPECT_EQ(cheese->bites.size(), bites) << "the hollow stays";
   double left = m->nibble_t;
@@ -517,12 +538,12 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
   for (Case c : {Case{false, false, 1, 1}, Case{true, false, 0, 2}, Case{false, true, 2, 0},
                  Case{true, true, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.a_eats) + std::to_string(c.b_eats));
-    Mouse* a = runner_at("grey", {2, 0.005, 2}, 0);
-    Mouse* b = runner_at("grey", {2.1, 0.005, 2}, 0);
+    Mouse* a = runner_at(game::Kind::GREY, {2, 0.005, 2}, 0);
+    Mouse* b = runner_at(game::Kind::GREY, {2.1, 0.005, 2}, 0);
     if (c.a_eats) a->state = Mouse::S::EAT;
     if (c.b_eats) b->state = Mouse::S::EAT;
     double half = ((a->radius + b->radius) * 0.8 - 0.1) * 0.5;
-    main->_separate();
+    separate();
     EXPECT_NEAR(a->position().x, 2 - c.a_moves * half, 1e-12);
     EXPECT_NEAR(b->position().x, 2.1 + c.b_moves * half, 1e-12);
     EXPECT_DOUBLE_EQ(a->position().z, 2);
@@ -532,11 +553,11 @@ TEST_F(MouseTest, CrowdedMiceShareTheOverlapUnlessOneIsEating) {
     tree.step(DT);
   }
   // Mice on the very same spot have no direction to part in; a dying mouse is not pushed.
-  Mouse* a = runner_at("grey", {1, 0.005, 3}, 0);
-  Mouse* b = runner_at("grey", {1, 0.005, 3}, 0);
-  Mouse* dead = runner_at("grey", {1.05, 0.005, 3}, 0);
+  Mouse* a = runner_at(game::Kind::GREY, {1, 0.005, 3}, 0);
+  Mouse* b = runner_at(game::Kind::GREY, {1, 0.005, 3}, 0);
+  Mouse* dead = runner_at(game::Kind::GREY, {1.05, 0.005, 3}, 0);
   dead->trap_kill();
-  main->_separate();
+  separate();
   EXPECT_EQ(a->position(), b->position());
   EXPECT_EQ(dead->position(), Vec3(1.05, 0.005, 3));
 }

@@ -25,7 +25,7 @@ class SlipperTest : public ::testing::Test {
   void SetUp() override {
     eng::set_clock(&clock);
     slipper = tree.root().add<Slipper>();
-    slipper->impact.connect([this](Vec3 p, std::string on) { impacts.push_back({p, on, time}); });
+    slipper->impact.connect([this](Vec3 p, Surface on) { impacts.push_back({p, on, time}); });
   }
   void TearDown() override { eng::set_clock(nullptr); }
 
@@ -40,7 +40,7 @@ class SlipperTest : public ::testing::Test {
 
   struct Impact {
     Vec3 pos;
-    std::string on;
+    Surface on;
     double at;
   };
   eng::FixedClock clock;
@@ -52,7 +52,7 @@ class SlipperTest : public ::testing::Test {
 
 TEST_F(SlipperTest, SlamLandsAfterSeventyMillisecondsAndIsBusyForAThirdOfASecond) {
   run(0.5);
-  slipper->slam({1, 0.005, 0.5}, "table");
+  slipper->slam({1, 0.005, 0.5}, game::Surface::TABLE);
   double slam_at = time;
   EXPECT_TRUE(slipper->busy());
   double free_at = -1;
@@ -63,13 +63,13 @@ TEST_F(SlipperTest, SlamLandsAfterSeventyMillisecondsAndIsBusyForAThirdOfASecond
   ASSERT_EQ(impacts.size(), 1u);
   EXPECT_NEAR(impacts[0].at - slam_at, 0.07, DT + 1e-9);
   EXPECT_EQ(impacts[0].pos, Vec3(1, 0.005, 0.5));
-  EXPECT_EQ(impacts[0].on, "table");
+  EXPECT_EQ(impacts[0].on, game::Surface::TABLE);
   EXPECT_NEAR(free_at - slam_at, 0.32, 3 * DT + 1e-9);
 }
 
 TEST_F(SlipperTest, DropStartsAboveTheSlamPointAndSquashesOnLanding) {
   run(0.5);  // hovering over the default aim
-  slipper->slam({-2, 0.05, 1}, "plate");
+  slipper->slam({-2, 0.05, 1}, game::Surface::PLATE);
   step();
   Vec3 p = slipper->model->position();
   EXPECT_NEAR(p.x, -2, 1e-9);
@@ -87,15 +87,15 @@ TEST_F(SlipperTest, DropStartsAboveTheSlamPointAndSquashesOnLanding) {
 }
 
 TEST_F(SlipperTest, AimMovedDuringTheDropMovesTheDiscButNotTheImpactAndTheRiseEndsOverIt) {
-  slipper->slam({1, 0.005, 1}, "table");
+  slipper->slam({1, 0.005, 1}, game::Surface::TABLE);
   step();
-  slipper->set_aim({-1, 0.2, 0.3}, "prop");
+  slipper->set_aim({-1, 0.2, 0.3}, game::Surface::PROP);
   step();
   EXPECT_VEC_NEAR(slipper->marker->position(), Vec3(-1, 0.212, 0.3));
   while (impacts.empty()) step();
   EXPECT_EQ(impacts[0].pos, Vec3(1, 0.005, 1));
-  EXPECT_EQ(impacts[0].on, "table");
-  slipper->set_aim({2, 0.005, -1}, "table");
+  EXPECT_EQ(impacts[0].on, game::Surface::TABLE);
+  slipper->set_aim({2, 0.005, -1}, game::Surface::TABLE);
   while (slipper->busy()) step();
   EXPECT_VEC_NEAR(slipper->model->position(), Slipper::hover_point({2, 0.005, -1}));
   EXPECT_EQ(slipper->_cur, slipper->model->position());
@@ -106,7 +106,7 @@ TEST_F(SlipperTest, HiddenHoverStillShowsTheSlamAndTheDiscHidesOffTheTable) {
   step();
   EXPECT_FALSE(slipper->model->visible());
   EXPECT_FALSE(slipper->marker->visible());
-  slipper->slam({0, 0.005, 2}, "table");
+  slipper->slam({0, 0.005, 2}, game::Surface::TABLE);
   bool shown_throughout = true;
   while (slipper->busy()) {
     step();
@@ -117,7 +117,7 @@ TEST_F(SlipperTest, HiddenHoverStillShowsTheSlamAndTheDiscHidesOffTheTable) {
   EXPECT_FALSE(slipper->model->visible());
 
   slipper->visible_hover = true;
-  slipper->set_aim({9, 0, 9}, "off");
+  slipper->set_aim({9, 0, 9}, game::Surface::OFF);
   run(1.0);
   EXPECT_FALSE(slipper->marker->visible());
   EXPECT_TRUE(slipper->model->visible());

@@ -18,7 +18,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/texture.h"
 #include "engine/io/files.h"
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 #include "game/game.h"
 #include "game/world_layout.h"
 #include "tests/io/temp_dir.h"

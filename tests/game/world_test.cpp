@@ -181,22 +181,23 @@ TEST(WorldPick, NamesTheSurfaceUnderAStraightDownRay) {
   Kitchen k;
   // A point on the wedge's top (bearing -60 degrees, radius 1).
   double cx = std::cos(eng::deg_to_rad(-60)), cz = std::sin(eng::deg_to_rad(-60));
+  using S = game::Surface;
   struct Case {
     double x, z;
-    const char* on;
+    game::Surface on;
     double y;
   } cases[] = {
-      {0.5, 0.5, "plate", 0.05},  // the plate's flat bottom (wedge is towards -z)
-      {1.61, 0, "plate", World::ground_y(1.61, 0)},
-      {1.62, 0, "table", 0.1575},  // exactly at the plate radius: the table (on the rim)
-      {4.0, -2.0, "table", 0.005},
-      {6.4, 0, "off", 0.005},  // exactly on the outline
-      {0, 4.5, "off", 0.005},
-      {7.0, 3.0, "off", 0.005},
-      {3.0, 1.0, "prop", 1.0},      // an obstacle's top
-      {3.39, 1.0, "prop", 1.0},     // inside 0.8 x its radius
-      {3.41, 1.0, "table", 0.005},  // over its footprint, outside 0.8 x its radius
-      {cx, cz, "cheese", 0.87},
+      {0.5, 0.5, S::PLATE, 0.05},  // the plate's flat bottom (wedge is towards -z)
+      {1.61, 0, S::PLATE, World::ground_y(1.61, 0)},
+      {1.62, 0, S::TABLE, 0.1575},  // exactly at the plate radius: the table (on the rim)
+      {4.0, -2.0, S::TABLE, 0.005},
+      {6.4, 0, S::OFF, 0.005},  // exactly on the outline
+      {0, 4.5, S::OFF, 0.005},
+      {7.0, 3.0, S::OFF, 0.005},
+      {3.0, 1.0, S::PROP, 1.0},      // an obstacle's top
+      {3.39, 1.0, S::PROP, 1.0},     // inside 0.8 x its radius
+      {3.41, 1.0, S::TABLE, 0.005},  // over its footprint, outside 0.8 x its radius
+      {cx, cz, S::CHEESE, 0.87},
   };
   for (const Case& c : cases) {
     auto hit = pick_down(*k.world, c.x, c.z);
@@ -207,8 +208,8 @@ TEST(WorldPick, NamesTheSurfaceUnderAStraightDownRay) {
     EXPECT_NEAR(hit->pos.z, c.z, 1e-9);
     // The ground under the point: equal to pos on the ground, below it on a top.
     EXPECT_NEAR(hit->ground.y, World::ground_y(c.x, c.z), 1e-5);
-    bool top = std::string(c.on) == "prop" || std::string(c.on) == "cheese";
-    EXPECT_EQ(hit->ground == hit->pos, !top) << c.on;
+    bool top = c.on == S::PROP || c.on == S::CHEESE;
+    EXPECT_EQ(hit->ground == hit->pos, !top) << game::surface_name(c.on);
   }
 }
 
@@ -222,7 +223,7 @@ TEST(WorldPick, TheNearestTopAlongTheRayWinsWhateverTheOrder) {
     k.world->obstacles = order;
     auto hit = k.world->pick_ray(o, d);
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->on, "prop");
+    EXPECT_EQ(hit->on, game::Surface::PROP);
     EXPECT_NEAR(hit->pos.x, 2.0, 1e-9);
     EXPECT_NEAR(hit->pos.y, 1.0, 1e-9);
     EXPECT_NEAR(hit->ground.x, 2.995, 1e-6);  // the table behind both
@@ -233,14 +234,15 @@ TEST(WorldPick, TheNearestTopAlongTheRayWinsWhateverTheOrder) {
 TEST(WorldPick, TheCheeseTopAgainstObstaclesAndThroughABite) {
   Kitchen k;
   double x = std::cos(eng::deg_to_rad(-60)), z = std::sin(eng::deg_to_rad(-60));
+  using S = game::Surface;
   struct Case {
     double obstacle_top;  // of an obstacle standing under the same ray; 0: none
     bool bitten;
-    const char* on;
+    game::Surface on;
     double y;
   } cases[] = {
-      {0, false, "cheese", 0.87}, {0.5, false, "cheese", 0.87}, {1.2, false, "prop", 1.2},
-      {0, true, "plate", 0.05},   {0.5, true, "prop", 0.5},
+      {0, false, S::CHEESE, 0.87}, {0.5, false, S::CHEESE, 0.87}, {1.2, false, S::PROP, 1.2},
+      {0, true, S::PLATE, 0.05},   {0.5, true, S::PROP, 0.5},
   };
   for (const Case& c : cases) {
     k.world->obstacles.clear();

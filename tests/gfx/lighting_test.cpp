@@ -45,6 +45,72 @@ TEST_F(Lighting, ABoxCastsItsShadowAwayFromTheSun) {
   EXPECT_NEAR(seen(in_shadow).luma(), seen(beside_shadow).luma(), 10);
 }
 
+// A still caster's shadow is kept between frames, but never past a change: moved, hidden or
+// shown again, the shadow follows, and a moving caster's shadow joins it every frame.
+TEST_F(Lighting, KeptShadowsOfStillCastersFollowWhatChanges) {
+  add_mesh(Mesh::plane({10, 10}), StandardMaterial::lit({0.9, 0.9, 0.9}), {0, 0, 0});
+  auto* still =
+      add_mesh(Mesh::box({1.6, 1.6, 1.6}), StandardMaterial::lit({0.5, 0.4, 0.3}), {0, 0.8, 0});
+  still->still = true;
+  auto* mover =
+      add_mesh(Mesh::box({0.8, 0.8, 0.8}), StandardMaterial::lit({0.3, 0.4, 0.5}), {0, 0.4, 2.4});
+  add_sun({4, 6, 0}, true);
+  camera_->look_at_from({0, 6, 5}, {0, 0, 0});
+  const Vec3 still_shadow{-1.3, 0, 0}, moved_shadow{-1.3, 0, -2.2}, mover_shadow{-0.9, 0, 2.4};
+  auto dark = [&](Vec3 p) { return seen(p).luma() < seen({1.3, 0, 0}).luma() - 30; };
+
+  draw("first");
+  EXPECT_TRUE(dark(still_shadow));
+  EXPECT_FALSE(dark(moved_shadow));
+  EXPECT_TRUE(dark(mover_shadow));
+  draw("kept");
+  EXPECT_TRUE(dark(still_shadow)) << "the kept map still holds the shadow";
+  EXPECT_TRUE(dark(mover_shadow)) << "what moves is drawn over the kept map";
+
+  still->set_position({0, 0.8, -2.2});
+  mover->set_position({0, 0.4, 3.4});
+  draw("moved");
+  EXPECT_FALSE(dark(still_shadow)) << "the old shadow stayed behind";
+  EXPECT_TRUE(dark(moved_shadow));
+  EXPECT_FALSE(dark(mover_shadow));
+
+  still->set_visible(false);
+  draw("hidden");
+  EXPECT_FALSE(dark(moved_shadow));
+  still->set_visible(true);
+  draw("shown");
+  EXPECT_TRUE(dark(moved_shadow));
+}
+
+// The quality levels draw the scene smaller and scale it up to the whole window: the picture
+// keeps its place and colours, only softer.
+TEST_F(Lighting, LowerQualityDrawsASmallerSceneScaledToTheWindow) {
+  add_mesh(Mesh::plane({10, 10}), StandardMaterial::lit({0.9, 0.9, 0.9}), {0, 0, 0});
+  add_mesh(Mesh::box({1.6, 1.6, 1.6}), StandardMaterial::lit({0.8, 0.2, 0.1}), {0, 0.8, 0});
+  add_sun({4, 6, 0}, true);
+  camera_->look_at_from({0, 6, 5}, {0, 0, 0});
+  const Vec3 box_top{0, 1.6, 0}, floor{3, 0, 2};
+  struct Case {
+    QualityLevel level;
+    double scale;
+  };
+  for (const Case& c : {Case{QualityLevel::HIGH, 1.0}, Case{QualityLevel::MEDIUM, 0.75},
+                        Case{QualityLevel::LOW, 0.6}}) {
+    renderer().quality().force(c.level);
+    draw(quality_name(c.level));
+    int w = 0, h = 0;
+    std::vector<float> hdr;
+    EXPECT_TRUE(renderer().read_scene_hdr(w, h, hdr));
+    EXPECT_NEAR(w, W * c.scale, 1) << quality_name(c.level);
+    EXPECT_NEAR(h, H * c.scale, 1) << quality_name(c.level);
+    EXPECT_EQ(w_, W) << "the window is filled at every level";
+    Rgb box = seen(box_top);
+    EXPECT_GT(box.r, box.g + 60) << quality_name(c.level) << ": the box is where it was";
+    EXPECT_GT(seen(floor).luma(), 150) << quality_name(c.level);
+  }
+  renderer().quality().force(QualityLevel::HIGH);
+}
+
 TEST_F(Lighting, AnEmissiveObjectGlowsBeyondItsEdgeOnlyWithGlowOn) {
   env_->settings.background_color = {0, 0, 0, 1};
   env_->settings.ambient_energy = 0;

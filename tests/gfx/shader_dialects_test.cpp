@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/gfx/builtin_shaders.h"
+#include "engine/gfx/shader_cache.h"
+#include "engine/gl/gl_program.h"
 #include "gfx_scene.h"
 
 namespace eng::test {
@@ -15,31 +17,41 @@ struct Program {
 };
 
 std::string lit_vertex() {
-  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+  return lit_vertex_source();
 }
 
 // The lit template around a surface function, with the depth-only variant the shadow pass uses.
 std::string lit_fragment(const std::string& surface, bool depth_only) {
-  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + shaders::FRAME_BLOCK +
-         shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+  return lit_fragment_source(surface, depth_only);
 }
 
 std::vector<Program> engine_programs() {
   using namespace shaders;
   const std::string full = FULLSCREEN_VERTEX;
-  return {
-      {"standard", lit_vertex(), lit_fragment(STANDARD_SURFACE, false)},
+  std::vector<Program> out = {
       {"standard depth", lit_vertex(), lit_fragment(STANDARD_SURFACE, true)},
       {"magenta", lit_vertex(), lit_fragment(MAGENTA_SURFACE, false)},
       {"shadow", SHADOW_VERTEX, SHADOW_FRAGMENT},
       {"sky", full, std::string(FRAME_BLOCK) + SKY_FRAGMENT},
       {"glow down", full, GLOW_DOWN_FRAGMENT},
       {"glow up", full, GLOW_UP_FRAGMENT},
-      {"final", full, FINAL_FRAGMENT},
       {"label", LABEL_VERTEX, LABEL_FRAGMENT},
-      {"copy", full, COPY_FRAGMENT},
-      {"clear", full, CLEAR_FRAGMENT},
   };
+  // Every variant the renderer can ask for: the standard material's features with each number
+  // of shadow taps, and the final pass's features.
+  for (unsigned features = 0; features < 8; ++features)
+    for (int taps : {0, 1, 5})
+      out.push_back({"standard, features " + std::to_string(features) + ", " +
+                         std::to_string(taps) + " shadow taps",
+                     lit_vertex(), standard_fragment_source(features, taps)});
+  for (bool agx : {false, true})
+    for (int glow : {-1, 0, 1, 2})
+      for (bool smooth : {false, true}) {
+        FinalFeatures f;
+        f.agx = agx, f.glow = glow, f.smooth_edges = smooth;
+        out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
+      }
+  return out;
 }
 
 std::string read_text(const std::filesystem::path& p) {
@@ -56,12 +68,12 @@ std::vector<Program> game_programs() {
     if (e.path().extension() != ".glsl") continue;
     std::string name = e.path().filename().string(), src = read_text(e.path());
     if (src.find("void surface(") != std::string::npos) {
-      out.push_back({name, lit_vertex(), lit_fragment(src, false)});
+      for (int taps : {0, 1, 5})
+        out.push_back({name + " (" + std::to_string(taps) + " shadow taps)", lit_vertex(),
+                       lit_fragment_source(src, false, taps)});
       out.push_back({name + " (depth)", lit_vertex(), lit_fragment(src, true)});
     } else if (src.find("vec4 overlay(") != std::string::npos) {
-      std::string frag =
-          std::string(shaders::OVERLAY_HEAD) + "#line 1\n" + src + "\n" + shaders::OVERLAY_MAIN;
-      out.push_back({name, shaders::FULLSCREEN_VERTEX, frag});
+      out.push_back({name, shaders::FULLSCREEN_VERTEX, overlay_fragment_source(src)});
     } else {
       ADD_FAILURE() << name << " defines neither surface() nor overlay()";
     }

@@ -36,14 +36,14 @@ void expect_plausible(const std::vector<game::ScoreEntry>& entries) {
 // After a clear: the next wave as soon as the cards would come.
 void next_wave(Flow& f) {
   f.run(1.8);
-  if (f.main->gs == GS::CARDS) f.main->start_wave(f.main->wave + 1);
+  if (f.probe().stage().gs == GS::CARDS) f.probe().waves().start_wave(f.probe().run().wave + 1);
 }
 
 TEST(GameRuns, TheFastestClearsArePlausible) {
   Flow f;
   f.main->start_game();
-  while (f.main->wave < 24) {
-    ASSERT_TRUE(f.clear_wave(120)) << "wave " << f.main->wave;
+  while (f.probe().run().wave < 24) {
+    ASSERT_TRUE(f.clear_wave(120)) << "wave " << f.probe().run().wave;
     next_wave(f);
   }
   expect_plausible(f.net.entries);
@@ -55,7 +55,9 @@ TEST(GameRuns, TheFastestClearsArePlausible) {
 
 // Slams at the landed mouse with the most others within the slipper's reach.
 bool slam_best(Flow& f) {
-  if (f.main->gs != GS::PLAY || f.main->cooldown > 0 || f.main->slipper->busy()) return false;
+  if (f.probe().stage().gs != GS::PLAY || f.probe().slams().cooldown > 0 ||
+      f.probe().stage().slipper->busy())
+    return false;
   const auto mice = f.main->alive_mice();
   const game::Mouse* best = nullptr;
   int best_n = 0;
@@ -80,11 +82,11 @@ TEST(GameRuns, ASlammingPlayerWithARevivePlayedToTheEndIsPlausible) {
   for (double t = 0; t < 1500 && losses < 2; t += Flow::DT) {
     slam_best(f);
     f.step();
-    if (f.main->gs == GS::CARDS) next_wave(f);
-    if (f.main->gs == GS::OVER) {
+    if (f.probe().stage().gs == GS::CARDS) next_wave(f);
+    if (f.probe().stage().gs == GS::OVER) {
       ++losses;
       f.run(2.0);
-      f.main->_on_revive_pressed();  // the free revive, from wave 3 on
+      f.probe().saved().on_revive_pressed();  // the free revive, from wave 3 on
     }
   }
   expect_plausible(f.net.entries);

@@ -1,12 +1,12 @@
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/io/files.h"
-#include "engine/ui/font_check.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/font_check.h"
+#include "engine/text/utf8.h"
 
 namespace eng {
 namespace {

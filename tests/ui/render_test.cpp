@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/app/app.h"
-#include "engine/gfx/gl_program.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gl/gl_program.h"
 #include "engine/ui/ui_renderer.h"
 #include "ui_fixture.h"
 

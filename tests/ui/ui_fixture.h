@@ -2,13 +2,13 @@
 // A headless interface layer at 800 × 600 with the game's font, for layout and input tests.
 #include <gtest/gtest.h>
 
+#include "engine/text/utf8.h"
 #include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/ui_layer.h"
-#include "engine/ui/utf8.h"
 
 namespace eng::test {
 

@@ -154,6 +154,19 @@ json node_json(const Scene& scene, size_t index, json& meshes, BinBuilder& bin) 
     if (!prims.empty()) {
       meshes.push_back({{"name", n.name}, {"primitives", prims}});
       j["mesh"] = meshes.size() - 1;
+      // Coarser levels as meshes of their own, named in the node's extras, finest first.
+      json lods = json::array();
+      for (size_t l = 0; l < n.lods.size(); ++l) {
+        json level = json::array();
+        for (const Primitive& p : n.lods[l]) {
+          if (!p.mesh.empty()) level.push_back(primitive_json(p, bin));
+        }
+        if (level.size() != prims.size()) break;  // every level keeps every surface
+        meshes.push_back(
+            {{"name", n.name + ".lod" + std::to_string(l + 1)}, {"primitives", level}});
+        lods.push_back(meshes.size() - 1);
+      }
+      if (!lods.empty()) j["extras"] = {{"lods", lods}};
     }
   }
   return j;

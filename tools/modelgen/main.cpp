@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/modelgen/glb_writer.h"
+#include "tools/modelgen/lod.h"
 #include "tools/modelgen/models.h"
 #include "tools/modelgen/preview.h"
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
   for (const ModelEntry& m : MODELS) {
     if (!wanted(only, m.name)) continue;
     Scene scene = m.build(layout);
+    add_levels_of_detail(scene);
     std::string path = out_dir + "/" + m.name + ".glb";
     if (!write_file(path, write_glb(scene))) {
       std::fprintf(stderr, "modelgen: cannot write %s\n", path.c_str());

@@ -30,6 +30,8 @@ struct Node {
   Vec3 pitch_yaw_roll;  // radians, applied yaw, then pitch, then roll
   Vec3 scale{1, 1, 1};
   std::vector<Primitive> primitives;
+  // Coarser copies of the primitives, finest first (lod.h); empty for most nodes.
+  std::vector<std::vector<Primitive>> lods;
 };
 
 struct Scene {

@@ -17,7 +17,9 @@
 #include "game/cheese.h"
 #include "game/fx.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
+#include "game/mouse_crowd.h"
 #include "game/slipper.h"
 #include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
@@ -33,18 +35,22 @@ class ActorsStage : public game::Main {
  public:
   ActorsStage() : game::Main(game::Services{}) {}
 
+  // The scene sets the stage up itself, through the way in the tour uses.
+  game::Stage& stage() { return game::MainProbe(*this).stage(); }
+  game::Waves& waves() { return game::MainProbe(*this).waves(); }
+
   bool auto_slam = true;  // the slipper follows the mouse nearest the middle and slams it
   double slam_t = 1.6;
   int impacts = 0;
 
-  void on_impact(Vec3 pos, const std::string& on) {
-    world->add_shake(0.14);
-    fx->dust_ring(pos, slipper->radius);
-    fx->impact_flash(pos, slipper->radius);
-    if (on == "cheese") fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
+  void on_impact(Vec3 pos, game::Surface on) {
+    stage().world->add_shake(0.14);
+    stage().fx->dust_ring(pos, stage().slipper->radius);
+    stage().fx->impact_flash(pos, stage().slipper->radius);
+    if (on == game::Surface::CHEESE) stage().fx->crumb_burst(pos + Vec3{0, 0.03, 0}, 6);
     for (Mouse* m : alive_mice()) {
       double d = std::hypot(m->position().x - pos.x, m->position().z - pos.z);
-      if (d < slipper->radius + 0.6 * m->radius) m->hit(pos);
+      if (d < stage().slipper->radius + 0.6 * m->radius) m->hit(pos);
     }
     ++impacts;
   }
@@ -72,16 +78,16 @@ class ActorsStage : public game::Main {
 
   void update(double dt) override {
     game::Main::update(dt);  // not started: only its timers run
-    _separate();
+    game::mouse_separate(alive_mice());
     if (!auto_slam) return;
     slam_t -= dt;
     Mouse* target = nearest_middle();
     if (!target) return;
     Vec3 aim = lead(*target);
-    slipper->set_aim(aim, "table");
-    if (slam_t <= 0 && !slipper->busy()) {
-      slam_t = rng.randf_range(1.1, 1.9);
-      slipper->slam(aim, "table");
+    stage().slipper->set_aim(aim, game::Surface::TABLE);
+    if (slam_t <= 0 && !stage().slipper->busy()) {
+      slam_t = stage().rng.randf_range(1.1, 1.9);
+      stage().slipper->slam(aim, game::Surface::TABLE);
     }
   }
 };
@@ -93,38 +99,39 @@ void build(viewer::ViewerContext& ctx) {
   ctx.default_lighting = false;
   auto* st = ctx.root->add<ActorsStage>();
   g_stage = st;
-  st->world = st->add<game::World>();
-  if (!ctx.layout.empty()) st->world->layout_path = std::filesystem::absolute(ctx.layout).string();
-  if (!st->world->build()) {
-    std::fprintf(stderr, "actors: %s\n", st->world->build_error.c_str());
+  st->stage().world = st->add<game::World>();
+  if (!ctx.layout.empty())
+    st->stage().world->layout_path = std::filesystem::absolute(ctx.layout).string();
+  if (!st->stage().world->build()) {
+    std::fprintf(stderr, "actors: %s\n", st->stage().world->build_error.c_str());
     g_stage = nullptr;
     return;
   }
-  st->fx = st->add<game::Fx>();
-  st->fx->world = st->world;
-  st->mice_node = st->add<eng::Node3D>("mice");
-  st->slipper = st->add<game::Slipper>();
-  st->slipper->impact.connect([st](Vec3 p, std::string on) { st->on_impact(p, on); }, st);
+  st->stage().fx = st->add<game::Fx>();
+  st->stage().fx->world = st->stage().world;
+  st->stage().mice_node = st->add<eng::Node3D>("mice");
+  st->stage().slipper = st->add<game::Slipper>();
+  st->stage().slipper->impact.connect([st](Vec3 p, game::Surface on) { st->on_impact(p, on); }, st);
 
-  st->world->camera->set_viewport_size(ctx.size);
-  st->world->fit_camera();
-  st->world->camera->current = true;
+  st->stage().world->camera->set_viewport_size(ctx.size);
+  st->stage().world->fit_camera();
+  st->stage().world->camera->current = true;
   ctx.camera->current = false;
   ctx.camera->fov = 40;
-  ctx.orbit_target = st->world->cam_target;
-  ctx.orbit_distance = st->world->cam_dist;
-  ctx.orbit_pitch_deg = st->world->cam_pitch;
+  ctx.orbit_target = st->stage().world->cam_target;
+  ctx.orbit_distance = st->stage().world->cam_dist;
+  ctx.orbit_pitch_deg = st->stage().world->cam_pitch;
 }
 
 void close_up(viewer::ViewerContext& ctx, Vec3 eye, Vec3 target) {
-  g_stage->world->camera->current = false;
+  g_stage->stage().world->camera->current = false;
   ctx.camera->current = true;
   ctx.camera->look_at_from(eye, target);
 }
 
 void game_view(viewer::ViewerContext& ctx) {
   ctx.camera->current = false;
-  g_stage->world->camera->current = true;
+  g_stage->stage().world->camera->current = true;
 }
 
 // Distance on the table from p to the sight line from target to eye, and how far along it
@@ -152,7 +159,7 @@ bool crowds_view(Vec3 p, double r, Vec3 target, Vec3 eye) {
 // what the shot is about) across the line of sight, and mice anywhere in the view up to the
 // target's depth. Mice within `keep` of the target are the subject and never count.
 int blockers(Vec3 target, Vec3 eye, double keep, bool cheese_blocks) {
-  std::vector<game::Obstacle> things = g_stage->world->obstacles;
+  std::vector<game::Obstacle> things = g_stage->stage().world->obstacles;
   if (cheese_blocks) things.push_back({0, 0, 1.7, 1.0});
   double reach = std::hypot(eye.x - target.x, eye.z - target.z);
   int n = 0;
@@ -223,8 +230,8 @@ double room_around(const Mouse& m) {
 
 // A running mouse of one of the kinds (the first kind found first) between the cheese and the
 // rim with the most room around it, or null.
-Mouse* find_runner(std::initializer_list<const char*> kinds) {
-  for (const char* kind : kinds) {
+Mouse* find_runner(std::initializer_list<game::Kind> kinds) {
+  for (game::Kind kind : kinds) {
     Mouse* best = nullptr;
     double most_room = -1e9;
     for (Mouse* m : g_stage->alive_mice()) {
@@ -243,7 +250,7 @@ Mouse* find_runner(std::initializer_list<const char*> kinds) {
 // Slams just ahead of the mouse and waits for the landing.
 eng::Task slam_on(Mouse* m) {
   int impacts = g_stage->impacts;
-  g_stage->slipper->slam(ActorsStage::lead(*m), "table");
+  g_stage->stage().slipper->slam(ActorsStage::lead(*m), game::Surface::TABLE);
   while (g_stage->impacts == impacts) co_await eng::wait_frames(1);
 }
 
@@ -251,10 +258,12 @@ eng::Task script(viewer::ViewerContext& ctx) {
   ActorsStage* st = g_stage;
   if (!st) co_return;
   // A first wave: every kind, from around the rim.
-  const char* kinds[] = {"grey",   "runner", "helmet", "rat", "grey", "king",
-                         "runner", "grey",   "helmet", "rat", "grey", "runner"};
+  const game::Kind kinds[] = {game::Kind::GREY,   game::Kind::RUNNER, game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::KING,
+                              game::Kind::RUNNER, game::Kind::GREY,   game::Kind::HELMET,
+                              game::Kind::RAT,    game::Kind::GREY,   game::Kind::RUNNER};
   for (int i = 0; i < 12; ++i) {
-    st->spawn(kinds[i], -1.1 + i * 0.52);
+    st->waves().spawn(kinds[i], -1.1 + i * 0.52);
     if (i == 5) ctx.shot("hop_in");
     co_await eng::wait_seconds(0.12);
   }
@@ -264,15 +273,15 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // A running mouse up close: legs mid-stride, tail out behind.
   st->auto_slam = false;
   co_await eng::wait_seconds(0.1);
-  if (Mouse* m = find_runner({"grey", "runner"})) {
+  if (Mouse* m = find_runner({game::Kind::GREY, game::Kind::RUNNER})) {
     close_up_on(ctx, *m, 1.1);
     co_await snap(ctx, "run_closeup");
   }
 
   // The slipper over a rat: its disc, then its squash on landing, the rat squashed under it.
-  if (Mouse* rat = find_runner({"rat", "grey", "runner"})) {
+  if (Mouse* rat = find_runner({game::Kind::RAT, game::Kind::GREY, game::Kind::RUNNER})) {
     Vec3 p = rat->position();
-    st->slipper->set_aim(p, "table");
+    st->stage().slipper->set_aim(p, game::Surface::TABLE);
     Vec3 eye =
         clear_eye(p, heading_of({1.6, 0, 2.6}), std::hypot(1.6, 2.6), 1.9, eng::PI, 0.5, true);
     close_up(ctx, eye, p + Vec3{0, 0.5, 0});
@@ -284,12 +293,12 @@ eng::Task script(viewer::ViewerContext& ctx) {
   }
 
   // A helmet knocked off.
-  Mouse* hm = find_runner({"helmet"});
+  Mouse* hm = find_runner({game::Kind::HELMET});
   if (hm && !hm->has_helmet) hm = nullptr;
   if (hm) {
     // Far enough back to see the helmet fly.
     close_up_on(ctx, *hm, 2.2);
-    st->slipper->set_aim(hm->position(), "table");
+    st->stage().slipper->set_aim(hm->position(), game::Surface::TABLE);
     co_await eng::wait_seconds(0.1);
     co_await slam_on(hm);
     co_await eng::wait_seconds(0.08);
@@ -300,7 +309,8 @@ eng::Task script(viewer::ViewerContext& ctx) {
 
   // More mice on their way in while the first ones eat.
   for (int i = 0; i < 10; ++i) {
-    st->spawn(i % 3 == 0 ? "rat" : "grey", st->rng.randf_range(0, eng::TAU));
+    st->waves().spawn(i % 3 == 0 ? game::Kind::RAT : game::Kind::GREY,
+                      st->stage().rng.randf_range(0, eng::TAU));
     co_await eng::wait_seconds(0.25);
   }
   co_await eng::wait_seconds(1.5);
@@ -309,8 +319,8 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // Close-ups of the eating at the cheese's round face, then of mice hidden behind the wedge,
   // then of the tunnels they leave.
   st->auto_slam = false;
-  st->slipper->visible_hover = false;
-  game::Cheese* cheese = st->world->cheese;
+  st->stage().slipper->visible_hover = false;
+  game::Cheese* cheese = st->stage().world->cheese;
   double mid = eng::deg_to_rad((cheese->th0 + cheese->th1) * 0.5);
   Vec3 face{cheese->wheel_c.x + std::cos(mid) * cheese->R, 0.35,
             cheese->wheel_c.y + std::sin(mid) * cheese->R};
@@ -334,12 +344,13 @@ eng::Task script(viewer::ViewerContext& ctx) {
   // From the game's camera, a few mice standing on the wedge's far side: the cheese hides
   // them, their outlines show through it.
   game_view(ctx);
-  Vec3 eye = st->world->camera->world_position();
+  Vec3 eye = st->world()->camera->world_position();
   Vec3 away = Vec3{-eye.x, 0, -eye.z}.normalized();
   Vec3 across{-away.z, 0, away.x};
-  const char* behind[] = {"grey", "rat", "grey", "runner"};
+  const game::Kind behind[] = {game::Kind::GREY, game::Kind::RAT, game::Kind::GREY,
+                               game::Kind::RUNNER};
   for (int i = 0; i < 4; ++i) {
-    Mouse* m = st->spawn(behind[i], 0.0);
+    Mouse* m = st->waves().spawn(behind[i], 0.0);
     Vec3 p = away * (0.95 + 0.25 * (i % 2)) + across * (-0.75 + 0.5 * i);
     m->state = Mouse::S::RUN;
     m->speed = 0;  // stands where it is put
@@ -349,7 +360,7 @@ eng::Task script(viewer::ViewerContext& ctx) {
   co_await snap(ctx, "behind_wedge_game_view");
 
   // Back to the game's view; the slipper busy again.
-  st->slipper->visible_hover = true;
+  st->stage().slipper->visible_hover = true;
   st->auto_slam = true;
   game_view(ctx);
   co_await eng::wait_seconds(1.5);

@@ -12,13 +12,13 @@
 
 #include "engine/app/app.h"
 #include "engine/core/task.h"
+#include "engine/text/utf8.h"
 #include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_area.h"
 #include "engine/ui/text_field.h"
 #include "engine/ui/ui_layer.h"
-#include "engine/ui/utf8.h"
 #include "game/hud_style.h"
 #include "tools/viewer/viewer_scene.h"
 

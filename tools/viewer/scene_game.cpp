@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
+#include "game/main_probe.h"
 #include "game/mouse.h"
 #include "game/net.h"
 #include "game/sfx.h"
@@ -52,8 +53,8 @@ void build(viewer::ViewerContext& ctx) {
     if (ctx.app) ctx.app->quit(1);
     return;
   }
-  s.main->world->camera->current = true;
-  if (ctx.app) ctx.app->add_layer(s.main->hud);
+  s.main->world()->camera->current = true;
+  if (ctx.app) ctx.app->add_layer(s.main->hud());
 }
 
 // Clicks, through the window, on the landed mouse nearest the cheese.
@@ -68,7 +69,7 @@ void click_a_mouse(viewer::ViewerContext& ctx) {
   }
   if (!target) return;
   eng::Vec3 aim = target->position() + target->fwd() * (target->speed * 0.07);
-  eng::Vec2 p = m.world->camera->unproject_position(aim);
+  eng::Vec2 p = m.world()->camera->unproject_position(aim);
   ctx.app->inject(eng::InputEvent::motion(p));
   ctx.app->inject(eng::InputEvent::click(p));
   ctx.app->inject(eng::InputEvent::release(p));
@@ -84,14 +85,16 @@ eng::Task wait_playing(viewer::ViewerContext& ctx, double seconds, bool clicking
 eng::Task script(viewer::ViewerContext& ctx) {
   if (!g_game || !g_game->main) co_return;
   game::Main& m = *g_game->main;
+  // The scene drives the flow by its private steps, through the way in the tour uses.
+  game::MainProbe probe(m);
   co_await eng::wait_seconds(4.0);
   co_await viewer::snap(ctx, "menu_attract");
 
-  m.hud->play_btn->pressed.emit();
+  m.hud()->play_btn->pressed.emit();
   co_await eng::wait_seconds(0.5);
   co_await viewer::snap(ctx, "wave1_banner");
   // A first run: the hint stands over the first mouse to land, until one is squashed.
-  for (int i = 0; i < 60 && m.hud->first_hint && !m.hud->first_hint->visible; ++i)
+  for (int i = 0; i < 60 && m.hud()->first_hint && !m.hud()->first_hint->visible; ++i)
     co_await eng::wait_seconds(0.05);
   co_await eng::wait_seconds(0.6);
   co_await viewer::snap(ctx, "first_hint");
@@ -100,53 +103,54 @@ eng::Task script(viewer::ViewerContext& ctx) {
   eng::Vec3 spot{1.6, 0, 1.2};
   const eng::Vec3 offsets[] = {{0, 0, 0}, {0.25, 0, 0.1}, {-0.15, 0, 0.22}};
   for (const eng::Vec3& o : offsets) {
-    game::Mouse* mouse = m.spawn("grey", 0.0);
+    game::Mouse* mouse = probe.waves().spawn(game::Kind::GREY, 0.0);
     mouse->state = game::Mouse::S::RUN;
     mouse->speed = 0;  // stays under the slipper
     mouse->set_position(spot + o);
   }
-  eng::Vec2 at = m.world->camera->unproject_position(spot);
+  eng::Vec2 at = m.world()->camera->unproject_position(spot);
   co_await eng::wait_seconds(0.5);  // the slipper is ready again
   ctx.app->inject(eng::InputEvent::motion(at));
   ctx.app->inject(eng::InputEvent::click(at));
   ctx.app->inject(eng::InputEvent::release(at));
   co_await eng::wait_seconds(0.35);
   co_await viewer::snap(ctx, "combo_texts");
-  for (int i = 0; i < 200 && m.gs == GS::PLAY; ++i) co_await wait_playing(ctx, 0.2, true);
+  for (int i = 0; i < 200 && probe.stage().gs == GS::PLAY; ++i)
+    co_await wait_playing(ctx, 0.2, true);
   co_await viewer::snap(ctx, "wave1_cleared");
   co_await eng::wait_seconds(1.9);
   co_await viewer::snap(ctx, "cards");
 
   // The mousetrap card when offered, else the first.
-  std::vector<eng::Button*> cards = m.hud->card_buttons();
+  std::vector<eng::Button*> cards = m.hud()->card_buttons();
   if (!cards.empty()) cards[0]->pressed.emit();
-  if (m.gs == GS::CARDS) m._on_upgrade("trap");
-  if (m.traps.empty()) {
-    m.gs = GS::CARDS;
-    m._on_upgrade("trap");
+  if (probe.stage().gs == GS::CARDS) probe.upgrades().on_upgrade(game::Upgrade::TRAP);
+  if (probe.upgrades().traps.empty()) {
+    probe.stage().gs = GS::CARDS;
+    probe.upgrades().on_upgrade(game::Upgrade::TRAP);
   }
   co_await wait_playing(ctx, 6.0, true);
   co_await viewer::snap(ctx, "wave_with_trap");
 
   // Let the mice eat a cheese that is nearly gone, from wave 3 on.
-  if (m.wave < 3) m.start_wave(3);
-  m.world->cheese->hp = 12;
-  for (int i = 0; i < 300 && m.gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
+  if (probe.run().wave < 3) probe.waves().start_wave(3);
+  m.world()->cheese->hp = 12;
+  for (int i = 0; i < 300 && probe.stage().gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
   co_await eng::wait_seconds(2.2);
   co_await viewer::snap(ctx, "game_over");
 
-  if (m.hud->revive_btn) m.hud->revive_btn->pressed.emit();
+  if (m.hud()->revive_btn) m.hud()->revive_btn->pressed.emit();
   co_await eng::wait_seconds(1.0);
   co_await viewer::snap(ctx, "revived");
   co_await wait_playing(ctx, 4.0, true);
   co_await viewer::snap(ctx, "revived_playing");
 
-  m.world->cheese->hp = 6;
-  for (int i = 0; i < 300 && m.gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
+  m.world()->cheese->hp = 6;
+  for (int i = 0; i < 300 && probe.stage().gs != GS::OVER; ++i) co_await eng::wait_seconds(0.2);
   co_await eng::wait_seconds(2.2);
   co_await viewer::snap(ctx, "second_game_over");
 
-  m.hud->menu_pressed.emit();
+  m.hud()->menu_pressed.emit();
   co_await eng::wait_seconds(2.0);
   co_await viewer::snap(ctx, "back_to_menu");
 }

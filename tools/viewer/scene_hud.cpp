@@ -84,7 +84,7 @@ eng::Task play_script(viewer::ViewerContext& ctx) {
 eng::Task cards_script(viewer::ViewerContext& ctx) {
   game::Hud* h = g_hud->hud;
   show_run(h, 4, 0, 3120);
-  h->show_cards({{"big", 0}, {"trap", 3}, {"shock", 1}});
+  h->show_cards({{game::Upgrade::BIG, 0}, {game::Upgrade::TRAP, 3}, {game::Upgrade::SHOCK, 1}});
   co_await viewer::shoot_after(ctx, 0.5, "cards");
 }
 

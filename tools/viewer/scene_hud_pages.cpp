@@ -135,8 +135,8 @@ eng::Task rename_script(viewer::ViewerContext& ctx) {
 
 eng::Task toasts_script(viewer::ViewerContext& ctx) {
   g_stage->hud->show_menu(true);
-  g_stage->game.unlock("mega");
-  g_stage->game.unlock("wave10");
+  g_stage->game.unlock(game::Ach::MEGA);
+  g_stage->game.unlock(game::Ach::WAVE10);
   co_await viewer::shoot_after(ctx, 0.3, "toasts");
 }
 

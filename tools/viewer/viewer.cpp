@@ -12,6 +12,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_instance.h"
+#include "engine/gfx/renderer.h"
 #include "game/world.h"
 #include "tools/viewer/viewer_scene.h"
 
@@ -19,10 +20,12 @@ namespace {
 
 const char* const USAGE =
     "usage: viewer (MODEL.glb | --scene=NAME) [--size=WxH] [--seed=N] [--layout=FILE] "
-    "[--lang=en|ru] [--shot=DIR]\n";
+    "[--lang=en|ru] [--quality=low|medium|high|auto] [--shot=DIR]\n";
 
 struct Options {
   std::string glb, scene, shot_dir, layout, lang = "en";
+  bool auto_quality = false;
+  eng::QualityLevel quality = eng::QualityLevel::HIGH;
   int width = 1280, height = 720, seed = 1;
 };
 
@@ -47,6 +50,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (starts_with(a, "--lang=")) {
       o.lang = a.substr(7);
       if (o.lang != "en" && o.lang != "ru") return false;
+    } else if (starts_with(a, "--quality=")) {
+      if (!eng::parse_quality(a.substr(10), o.auto_quality, o.quality)) return false;
     } else if (starts_with(a, "--shot=")) {
       o.shot_dir = a.substr(7);
       if (o.shot_dir.empty()) return false;
@@ -145,6 +150,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (eng::Renderer* r = app.renderer()) {
+    if (o.auto_quality)
+      r->quality().set_auto();
+    else
+      r->quality().force(o.quality);
+  }
   bool shooting = !o.shot_dir.empty();
   int shot_number = 0;
   viewer::ViewerContext ctx;

@@ -1,4 +1,4 @@
-#include "engine/ui/font_check.h"
+#include "engine/text/font_check.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,15 @@
 #pragma once
 // Compiling GLSL programs from one source per stage in either dialect (desktop 3.30 core or
 // ES 3.00), with uniform defaults written in the source as `uniform float gloss = 0.5;`, which
-// ES does not allow: they are cut out of the text and set after linking instead.
+// ES does not allow: they are cut out of the text and set after linking instead. Every source gets
+// the dialect's preamble first: the version line, precisions and the vertex attribute slots.
 #include <epoxy/gl.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/gfx/renderer.h"
+#include "engine/gl/gl_context.h"
 
 namespace eng {
 
@@ -43,5 +44,10 @@ class GlProgram {
 };
 
 std::string glsl_preamble(GlslDialect d);
+
+// Compiles one shader source in the given dialect (for tests): empty string when it compiled,
+// else the compiler's log. Needs a current GL context.
+std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
+                                  GlslDialect dialect);
 
 }  // namespace eng

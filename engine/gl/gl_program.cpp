@@ -1,16 +1,21 @@
-#include "engine/gfx/gl_program.h"
+#include "engine/gl/gl_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 
+#include "engine/gl/vertex_layout.h"
+
 namespace eng {
 
 std::string glsl_preamble(GlslDialect d) {
-  if (d == GlslDialect::ES_300)
-    return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-           "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
-  return "#version 330 core\n";
+  std::string s = d == GlslDialect::ES_300
+                      ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                        "precision highp sampler2D;\nprecision highp sampler2DShadow;\n"
+                      : "#version 330 core\n";
+  for (const attrib::Slot& a : attrib::ALL)
+    s += "#define ATTR_" + std::string(a.name) + " " + std::to_string(a.slot) + "\n";
+  return s;
 }
 
 static void parse_value(const std::string& text, UniformDecl& d) {
@@ -67,6 +72,16 @@ std::string strip_uniform_defaults(const std::string& source, std::vector<Unifor
   return out;
 }
 
+// The info log of a shader or program, read through the matching pair of GL calls.
+template <class GetIv, class GetLog>
+static std::string info_log(GLuint id, GetIv get_iv, GetLog get_log) {
+  GLint len = 0;
+  get_iv(id, GL_INFO_LOG_LENGTH, &len);
+  std::string msg(size_t(len > 0 ? len : 1), '\0');
+  get_log(id, len, nullptr, msg.data());
+  return msg.c_str();
+}
+
 static GLuint compile(GLenum stage, const std::string& src, std::string& log) {
   GLuint s = glCreateShader(stage);
   const char* text = src.c_str();
@@ -75,11 +90,8 @@ static GLuint compile(GLenum stage, const std::string& src, std::string& log) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::string msg(size_t(len > 0 ? len : 1), '\0');
-    glGetShaderInfoLog(s, len, nullptr, msg.data());
-    log += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(msg.c_str());
+    log += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") +
+           info_log(s, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(s);
     return 0;
   }
@@ -109,11 +121,7 @@ bool GlProgram::build(const std::string& vertex_body, const std::string& fragmen
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::string msg(size_t(len > 0 ? len : 1), '\0');
-    glGetProgramInfoLog(p, len, nullptr, msg.data());
-    log += "link: " + std::string(msg.c_str());
+    log += "link: " + info_log(p, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(p);
     return false;
   }
@@ -127,6 +135,17 @@ GLint GlProgram::location(const std::string& name) {
   GLint loc = glGetUniformLocation(id_, name.c_str());
   locations_[name] = loc;
   return loc;
+}
+
+std::string check_shader_compiles(const std::string& vertex, const std::string& fragment,
+                                  GlslDialect dialect) {
+  std::vector<UniformDecl> decls;
+  GlProgram p;
+  std::string log;
+  if (p.build(strip_uniform_defaults(vertex, decls), strip_uniform_defaults(fragment, decls),
+              dialect, log))
+    return {};
+  return log.empty() ? "failed" : log;
 }
 
 }  // namespace eng

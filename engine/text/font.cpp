@@ -1,12 +1,12 @@
-#include "engine/ui/font.h"
+#include "engine/text/font.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
-#include "engine/ui/font_check.h"
-#include "engine/ui/utf8.h"
+#include "engine/text/font_check.h"
+#include "engine/text/utf8.h"
 
 // The packer first: the rasteriser then uses it instead of its own stand-in. Both are private
 // to this file, so the parts it does not use are left unused.

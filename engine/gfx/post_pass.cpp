@@ -1,0 +1,153 @@
+// After the scene: glow at reduced resolution, the final pass into the window, and the overlays
+// drawn as passes of their own.
+#include <algorithm>
+
+#include "engine/gfx/environment.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/overlay.h"
+#include "engine/gfx/passes.h"
+#include "engine/gfx/shader_cache.h"
+
+namespace eng {
+
+void RenderTargets::release() {
+  scene.release();
+  resolved.release();
+  shadow.release();
+  shadow_still.release();
+  still_key = 0;
+  for (auto& t : glow_down) t.release();
+  for (auto& t : glow_up) t.release();
+}
+
+namespace {
+
+// Downsample chain from quarter resolution (glow is soft; full-size passes are what costs), the
+// first level keeping only what is above the threshold; then back up, each level adding the
+// blurred coarser one. False when a level's target could not be made.
+bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env) {
+  RenderTargets& t = *f.targets;
+  GlProgram& down = f.shaders->glow_down;
+  GLuint source = scene_tex;
+  int sw = f.scene_w, sh = f.scene_h;
+  down.use();
+  glUniform1i(down.location("u_source"), 0);
+  for (int l = 0; l < GLOW_LEVELS; ++l) {
+    int step = l == 0 ? f.quality.glow_first_step : 2;
+    int w = std::max(1, sw / step), h = std::max(1, sh / step);
+    if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_down[l].fbo);
+    glViewport(0, 0, w, h);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    // Taps 1.5 source pixels out cover the 4 × 4 pixels of a first step of 4.
+    float reach = l == 0 ? (step - 1) * 0.5f : 1.0f;
+    glUniform2f(down.location("u_texel"), reach / sw, reach / sh);
+    glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold), float(env.glow_bloom),
+                l == 0 ? 1.0f : 0.0f, 0);
+    f.fullscreen();
+    source = t.glow_down[l].color;
+    sw = w, sh = h;
+  }
+  GlProgram& up = f.shaders->glow_up;
+  up.use();
+  glUniform1i(up.location("u_coarse"), 0);
+  glUniform1i(up.location("u_fine"), 1);
+  GLuint coarse = t.glow_down[GLOW_LEVELS - 1].color;
+  for (int l = GLOW_LEVELS - 2; l >= 0; --l) {
+    ColorTarget& fine = t.glow_down[l];
+    if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_up[l].fbo);
+    glViewport(0, 0, fine.w, fine.h);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, coarse);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, fine.color);
+    const ColorTarget& c = l == GLOW_LEVELS - 2 ? t.glow_down[GLOW_LEVELS - 1] : t.glow_up[l + 1];
+    glUniform2f(up.location("u_texel"), 1.0f / c.w, 1.0f / c.h);
+    f.fullscreen();
+    coarse = t.glow_up[l].color;
+  }
+  return true;
+}
+
+}  // namespace
+
+void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
+               const EnvironmentSettings& env) {
+  RenderTargets& t = *f.targets;
+  // The scene as a texture: resolved first when multisampled.
+  GLuint scene_tex = t.scene.color;
+  if (t.scene.samples > 1 && t.resolved.ensure(f.scene_w, f.scene_h, 1, false)) {
+    int w = f.scene_w, h = f.scene_h;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolved.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    scene_tex = t.resolved.color;
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+
+  bool glow = env.glow && env.glow_intensity > 0 && glow_chain(f, scene_tex, env);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, f.fb_w, f.fb_h);
+  FinalFeatures features;
+  features.agx = env.tonemap == ToneMap::AGX;
+  features.glow = !glow                                     ? -1
+                  : env.glow_blend == GlowBlend::SOFT_LIGHT ? 0
+                  : env.glow_blend == GlowBlend::ADD        ? 1
+                                                            : 2;
+  // Edges are smoothed here when the scene was not multisampled (and the quality asks for it).
+  features.smooth_edges = t.scene.samples <= 1 && f.quality.smooth_edges;
+  std::vector<FullscreenOverlay*> folded;
+  GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
+  if (!final_program) return;
+  GlProgram& fp = *final_program;
+  fp.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_tex);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glow ? t.glow_up[0].color : scene_tex);
+  glUniform1i(fp.location("u_scene"), 0);
+  glUniform1i(fp.location("u_glow"), 1);
+  // The chain sums GLOW_LEVELS levels; divide so the intensity means the same at any depth.
+  float intensity = glow ? float(env.glow_intensity / (GLOW_LEVELS - 1) * 2.0) : 0.f;
+  glUniform4f(fp.location("u_tone"), float(env.exposure), 0, intensity, 0);
+  glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
+              float(env.brightness), 0);
+  glUniform4f(fp.location("u_scene_texel"), 1.0f / f.scene_w, 1.0f / f.scene_h, 0, 0);
+  glUniform2f(fp.location("SCREEN_SIZE"), float(f.logical.x), float(f.logical.y));
+  glUniform1f(fp.location("TIME"), float(f.time));
+  for (FullscreenOverlay* o : folded)
+    set_shader_params(fp, *f.shaders->overlay_program(*o->material), *o->material, false);
+  f.fullscreen();
+  // What could not be folded draws as passes of its own.
+  std::vector<FullscreenOverlay*> rest;
+  for (FullscreenOverlay* o : overlays)
+    if (std::find(folded.begin(), folded.end(), o) == folded.end()) rest.push_back(o);
+  overlays = rest;
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void overlay_pass(FrameState& f, const std::vector<FullscreenOverlay*>& overlays) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  for (FullscreenOverlay* o : overlays) {
+    GpuProgram* gp = f.shaders->overlay_program(*o->material);
+    if (gp->failed) continue;
+    GlProgram& p = *gp->main;
+    p.use();
+    glUniform2f(p.location("SCREEN_SIZE"), float(f.logical.x), float(f.logical.y));
+    glUniform1f(p.location("TIME"), float(f.time));
+    set_shader_params(p, *gp, *o->material, false);
+    f.fullscreen();
+  }
+  glDisable(GL_BLEND);
+}
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+#pragma once
+// What one frame draws, gathered from the scene tree: the only code that looks at node types.
+// The passes consume the list: lights, environment and overlays as found, and the draw items of
+// the scene (opaque grouped so copies draw in one call, transparent back to front) and of the
+// shadow map.
+#include <vector>
+
+#include "engine/gl/gl_mesh.h"
+#include "engine/math/transform.h"
+
+namespace eng {
+
+class Node;
+class Camera;
+class Environment;
+class DirectionalLight;
+class PointLight;
+class Label3D;
+class FullscreenOverlay;
+class MeshInstance;
+class Material;
+class LabelBatch;
+class ShaderCache;
+struct GpuProgram;
+struct LabelDraw;
+
+// One mesh surface to draw with one material at one placement, or one text label.
+struct DrawItem {
+  GpuMesh::Part* part = nullptr;
+  Material* material = nullptr;
+  GpuProgram* program = nullptr;  // for shader materials
+  Mat4 model;
+  double depth = 0;  // distance from the camera along its view
+  int priority = 0;
+  const LabelDraw* label = nullptr;  // set for text labels instead of a mesh
+};
+
+// What the level of detail is chosen by: how large things look from the camera.
+struct LodView {
+  Vec3 camera_pos, camera_forward;
+  // Pixels one unit at one unit's distance covers (perspective), or one unit at any distance.
+  double focal_px = 0;
+  bool perspective = true;
+  // The screen area each drawn triangle should have at least (0: always the full mesh).
+  double pixels_per_triangle = 0;
+};
+
+// The level of detail to draw (0: the mesh itself, k: its k-th coarser level) when it covers
+// `pixels` of screen: the coarsest with at least one triangle per `pixels_per_triangle` of them
+// (the full mesh when even it has fewer). `triangles` lists the levels' counts, finest first.
+size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle);
+
+struct RenderList {
+  Environment* environment = nullptr;         // the first found
+  std::vector<DirectionalLight*> dir_lights;  // the shadowed one first
+  std::vector<PointLight*> point_lights;
+  std::vector<FullscreenOverlay*> overlays;  // by layer
+  std::vector<DrawItem> opaque, transparent;
+  // Shadow casters: those that move, and the still ones (drawn into a map kept between frames).
+  std::vector<DrawItem> shadow_casters, still_casters;
+
+  // Finds the visible nodes under root (a hidden 3D node hides its subtree).
+  void gather(Node& root);
+  // Uploads what is missing and makes the draw items seen from the camera; shadow casters only
+  // when the first directional light casts shadows.
+  void build_items(ShaderCache& shaders, LabelBatch& labels, GLuint instance_buffer,
+                   const LodView& view);
+
+ private:
+  void sort_opaque(Vec3 camera_pos, Vec3 camera_forward);
+
+  std::vector<MeshInstance*> meshes_;
+  std::vector<Label3D*> labels_;
+};
+
+// The camera the tree is seen through: the current one first, else the first found.
+Camera* find_camera(Node& root);
+
+}  // namespace eng

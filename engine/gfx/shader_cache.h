@@ -1,0 +1,96 @@
+#pragma once
+// Every GL program the renderer draws with, built in the context's dialect and kept for the
+// context's life: the engine's own (built at start, or on first use when only some frames need
+// them), each game shader file built into the lit template (with its depth-only version for the
+// shadow map) or the overlay template, and the final pass with the overlays folded into it.
+// Software GL keeps a few megabytes per program, so nothing is built before it is needed.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/gl/gl_program.h"
+
+namespace eng {
+
+class ShaderMaterial;
+class FullscreenOverlay;
+
+// A game shader built into the lit template (or the overlay template): its main and depth-only
+// programs (the latter made when first needed, from the kept body), the uniforms its file
+// declares and their defaults.
+struct GpuProgram {
+  // Overlays: the program. Lit shaders: the first variant built (with main_taps shadow taps);
+  // the others in by_taps.
+  std::unique_ptr<GlProgram> main, depth;
+  int main_taps = 0;
+  std::map<int, std::unique_ptr<GlProgram>> by_taps;
+  std::string body;  // the source with its uniform defaults cut out
+  std::vector<UniformDecl> decls;
+  bool failed = false;
+  uint64_t generation = 0;
+};
+
+// Features of the standard material's program, fixed when it is built.
+enum StandardFeature : unsigned { VERTEX_COLOR = 1, TEXTURED = 2, UNSHADED = 4 };
+// Features of the final pass, fixed when it is built.
+struct FinalFeatures {
+  bool agx = true;
+  int glow = -1;  // -1 none, else GlowBlend: 0 soft light, 1 add, 2 screen
+  bool smooth_edges = true;
+  std::string defines() const;
+};
+
+// The sources as the cache wraps them (the tests build the same). A lit program takes 0, 1 or
+// 5 taps of the shadow map (0: the frame has no shadow map).
+std::string lit_vertex_source();
+std::string lit_fragment_source(const std::string& surface, bool depth_only, int shadow_taps = 5);
+std::string standard_fragment_source(unsigned features, int shadow_taps);
+std::string final_fragment_source(const FinalFeatures& features);
+std::string overlay_fragment_source(const std::string& body);
+
+class ShaderCache {
+ public:
+  // Builds the programs every frame needs; false with the compiler's log when one fails.
+  bool init(GlslDialect dialect, uint64_t generation, std::string& log);
+  void release();
+
+  GlProgram shadow, sky, glow_down, glow_up, label;
+
+  // This frame's shadow taps (0, 1 or 5), for the lit programs handed out next.
+  void set_shadow_taps(int taps) { taps_ = taps; }
+  // The standard material's program with these features (StandardFeature bits); the magenta
+  // one when it does not build.
+  GlProgram& standard(unsigned features);
+  // A game shader's program for this frame's shadow taps; null when it does not build.
+  GlProgram* lit(GpuProgram& gp);
+  // Stands in for a shader that failed to build (bright magenta, unshaded).
+  GlProgram& magenta();
+  // The depth-only version of a game shader; null when it does not build.
+  GlProgram* depth_program(GpuProgram& gp);
+  GpuProgram* surface_program(ShaderMaterial& m);
+  GpuProgram* overlay_program(ShaderMaterial& m);
+  // The final pass with as many of `overlays` (sorted by layer) folded in as build; those
+  // folded are listed in `folded` in their order.
+  // Null only when even the plain final pass does not build.
+  GlProgram* final_program(const FinalFeatures& features,
+                           const std::vector<FullscreenOverlay*>& overlays,
+                           std::vector<FullscreenOverlay*>& folded);
+
+ private:
+  GlslDialect dialect_ = GlslDialect::DESKTOP_330;
+  uint64_t generation_ = 0;
+  int taps_ = 5;
+  std::map<unsigned, std::unique_ptr<GlProgram>> standard_;  // by features and taps
+  GlProgram magenta_;
+  bool magenta_tried_ = false;
+  std::map<std::string, std::shared_ptr<GpuProgram>> surface_programs_, overlay_programs_;
+  std::map<std::string, std::unique_ptr<GlProgram>> final_programs_;
+};
+
+// Sets every uniform a game shader declares: the material's value, else the file's default.
+// Colours are converted to linear light when `linear_colors`.
+void set_shader_params(GlProgram& p, const GpuProgram& gp, const ShaderMaterial& m,
+                       bool linear_colors);
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#include "tools/modelgen/lod.h"
+
+#include <algorithm>
+
+#include "tools/modelgen/simplify.h"
+
+namespace modelgen {
+
+namespace {
+
+// Shares of the full triangle count, finest first.
+constexpr double LEVELS[] = {0.35, 0.12};
+// No primitive of a level goes below this many triangles.
+constexpr size_t MIN_PRIMITIVE_TRIANGLES = 8;
+
+size_t count(const std::vector<Primitive>& prims) {
+  size_t n = 0;
+  for (const Primitive& p : prims) n += p.mesh.triangle_count();
+  return n;
+}
+
+}  // namespace
+
+void add_levels_of_detail(Scene& scene, size_t min_triangles) {
+  for (Node& node : scene.nodes) {
+    node.lods.clear();
+    size_t full = count(node.primitives);
+    if (full < min_triangles) continue;
+    size_t previous = full;
+    for (double share : LEVELS) {
+      std::vector<Primitive> level;
+      for (const Primitive& p : node.primitives) {
+        SimplifyOptions opt;
+        size_t n = p.mesh.triangle_count();
+        opt.target_triangles = std::max(MIN_PRIMITIVE_TRIANGLES, size_t(double(n) * share));
+        // Colour borders (eyes, stripes, inner ears) hold harder than shape.
+        opt.color_weight = 0.05;
+        Primitive q = p;
+        if (opt.target_triangles < n) q.mesh = simplify(p.mesh, opt);
+        level.push_back(std::move(q));
+      }
+      size_t n = count(level);
+      if (n > previous * 7 / 10) break;  // the simplifier could not go much further
+      node.lods.push_back(std::move(level));
+      previous = n;
+    }
+  }
+}
+
+}  // namespace modelgen
