@@ -11,6 +11,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "game/ads.h"
+#include "game/autotest.h"
 #include "game/command_line.h"
 #include "game/essentials.h"
 #include "game/game.h"
@@ -106,11 +107,17 @@ int main(int argc, char** argv) {
   net.hello();
 
   auto* main_scene = app.tree().root().add<game::Main>(services);
+  game::WindowTourHost tour_host(app);
+  main_scene->make_tour = [&tour_host](game::Main& m) {
+    return game::Autotest::make(m, tour_host);
+  };
   if (!main_scene->start()) {
     std::fprintf(stderr, "tarvoline: %s\n", main_scene->start_error.c_str());
     return 1;
   }
   app.add_layer(main_scene->hud());
+  // Above the interface, so the tour's screenshots hold the whole frame.
+  if (game.flag("autotest") || game.flag("tour")) app.add_layer(&tour_host);
   // A close request reaches the main scene first (it saves the run), then the loop ends.
   return app.run();
 }

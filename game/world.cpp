@@ -304,7 +304,7 @@ void World::move_zzz() {
 }
 
 void World::update(double dt) {
-  if (!camera) return;
+  if (!camera || !updating) return;
   if (zzz) move_zzz();
 
   Vec3 offset;

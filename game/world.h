@@ -124,6 +124,9 @@ class World : public eng::Node3D {
   double dist_still = 11, dist_sway = 11;
   double shake = 0;
   bool orbit = false;
+  // False stops the per-frame camera placement (and shake), so a camera put somewhere by hand
+  // stays there.
+  bool updating = true;
   double _orbit_t = 0, _sway_t = 0, _sway_amt = 0;
   eng::Rng _rng;
 

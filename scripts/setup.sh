@@ -12,8 +12,10 @@ PACKAGES=(
   libglfw3-dev libepoxy-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
   libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsqlite3-dev libicu-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # the score service for many processes, and its tests
+  libpq-dev libhiredis-dev postgresql redis-server
   # running under a virtual display, audio without a card, looking at output
-  xvfb xauth libgl1-mesa-dri x11-utils xdotool sox
+  xvfb xauth libgl1-mesa-dri x11-utils xdotool sox sqlite3
   # fetching the font
   npm
 )

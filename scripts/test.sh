@@ -35,5 +35,7 @@ status=0
 ctest --preset release -j "$(nproc)" || status=1
 ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
+# The self-check tour's runs, on a virtual screen of their own (artefacts in build/release/tour).
+bash scripts/tour.sh || status=1
 [ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status

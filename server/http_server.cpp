@@ -30,6 +30,18 @@ std::string method_label(const std::string& m) {
   return m;
 }
 
+// The caller's address: the peer's, or behind the trusted load balancer the last address its
+// X-Forwarded-For names (the one the balancer itself saw).
+std::string forwarded_for(const httplib::Request& req, const std::string& trusted_proxy) {
+  if (trusted_proxy.empty() || req.remote_addr != trusted_proxy) return req.remote_addr;
+  const std::string chain = req.get_header_value("X-Forwarded-For");
+  const size_t comma = chain.rfind(',');
+  std::string last = chain.substr(comma == std::string::npos ? 0 : comma + 1);
+  const size_t begin = last.find_first_not_of(' '), end = last.find_last_not_of(' ');
+  last = begin == std::string::npos ? std::string() : last.substr(begin, end - begin + 1);
+  return last.empty() || last.size() > 64 ? req.remote_addr : last;
+}
+
 }  // namespace
 
 void log_to_stderr(const std::string& line) {
@@ -144,7 +156,7 @@ void HttpServer::route() {
     r.method = req.method;
     r.path = req.path;
     r.body = req.body;
-    r.address = req.remote_addr;
+    r.address = forwarded_for(req, opt_.trusted_proxy);
     if (req.path == "/top") {
       r.period = req.get_param_value("period");
       r.key = req.get_param_value("key");

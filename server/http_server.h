@@ -29,6 +29,9 @@ struct HttpOptions {
   int read_timeout_s = 5, write_timeout_s = 5;
   int keep_alive_s = 5, keep_alive_max = 100;
   int listen_backlog = 1024;  // new connections the system holds before the service takes them
+  // A load balancer's address: from it alone, the caller's address for rate limits is the last
+  // one its X-Forwarded-For names (anyone else could write that header).
+  std::string trusted_proxy;
 };
 
 using LogSink = std::function<void(const std::string& line)>;

@@ -36,8 +36,12 @@ bool real(const std::string& v, double& out) {
 const std::vector<Option>& options() {
   using S = ServerOptions;
   static const std::vector<Option> list = {
-      {"db", "PATH  the SQLite database file (made when missing)",
+      {"db",
+       "PATH  the SQLite database file (made when missing), or postgresql://... for many "
+       "processes on one PostgreSQL (with --redis)",
        [](const std::string& v, S& o) { return !v.empty() && (o.db = v, true); }},
+      {"redis", "URL  redis://HOST:PORT[/DB]: the shared ranks with a postgresql:// --db",
+       [](const std::string& v, S& o) { return !v.empty() && (o.redis = v, true); }},
       {"port",
        "N  the port (8787); 0 picks a free one. The port taken is printed as \"listening on "
        "ADDR:PORT\"",
@@ -48,6 +52,9 @@ const std::vector<Option>& options() {
        [](const std::string& v, S& o) { return !v.empty() && (o.http.cert_file = v, true); }},
       {"cert-key", "FILE  the certificate's private key (PEM)",
        [](const std::string& v, S& o) { return !v.empty() && (o.http.key_file = v, true); }},
+      {"trusted-proxy",
+       "ADDR  a load balancer's address: from it, rate limits go by its X-Forwarded-For",
+       [](const std::string& v, S& o) { return !v.empty() && (o.http.trusted_proxy = v, true); }},
       {"threads", "N  request workers",
        [](const std::string& v, S& o) { return whole(v, o.http.threads, 1, 1024); }},
       {"max-body", "BYTES  largest request body",
@@ -138,7 +145,8 @@ bool parse_options(const std::vector<std::string>& args, ServerOptions& out, std
 }
 
 std::string usage_line() {
-  return "usage: tarvoline-server [--db=PATH] [--port=N] [--listen=ADDR] [--cert=FILE "
+  return "usage: tarvoline-server [migrate|rebuild-ranks] [--db=PATH|URL] [--redis=URL] [--port=N] "
+         "[--listen=ADDR] [--cert=FILE "
          "--cert-key=FILE] [limits...] (--help lists them)";
 }
 

@@ -12,7 +12,8 @@ inline constexpr int DEFAULT_PORT = 8787;
 
 struct ServerOptions {
   ServerOptions() { http.port = DEFAULT_PORT; }
-  std::string db = "tarvoline-scores.db";
+  std::string db = "tarvoline-scores.db";  // a file (SQLite) or a postgresql:// URL
+  std::string redis;                       // redis://host:port/db, with a postgresql:// db
   HttpOptions http;
   ServiceOptions service;
   bool help = false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace srv {
@@ -52,9 +53,18 @@ class RankIndex {
   virtual int64_t total(const std::string& board) = 0;
   // Forgets every board not named in keep (the day and week that are over).
   virtual void retain(const std::vector<std::string>& keep) = 0;
+
+  // Offers many entries at once (a committed group), each to its board.
+  virtual void offer_group(const std::vector<std::pair<std::string, RankEntry>>& offers) {
+    for (const auto& [board, entry] : offers) offer(board, entry);
+  }
   // Whether the service must fill the index from the stored entries at start. An index kept in
   // this process's memory always must; one shared between processes may already hold them.
   virtual bool needs_rebuild() { return true; }
+  // Whether the index can answer now and answered every call this thread made since it last
+  // asked. An index in memory always can; a shared one cannot while it is out of reach or
+  // being rebuilt, and then the service answers 503 (its calls return empty rows).
+  virtual bool ready() { return true; }
 };
 
 }  // namespace srv

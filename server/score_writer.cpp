@@ -82,8 +82,16 @@ void ScoreWriter::commit(std::deque<Pending>& group) {
     return;
   }
   metrics_.commit(secs, group.size());
-  for (const CommitOutcome& o : *outcomes)
-    if (!o.duplicate) offer_to_boards(ranks_, o.stored);
+  // Repeats too: the process that stored the first copy may have died before offering it.
+  std::vector<std::pair<std::string, RankEntry>> offers;
+  for (const CommitOutcome& o : *outcomes) {
+    const ScoreRecord& r = o.stored;
+    const RankEntry e{r.player_id, r.score, r.wave, r.at_ms};
+    offers.push_back({"all", e});
+    offers.push_back({day_period(r.at_ms).board, e});
+    offers.push_back({week_period(r.at_ms).board, e});
+  }
+  ranks_.offer_group(offers);
   // The day and the week that are over leave memory.
   const int64_t now = clock_.now_ms();
   ranks_.retain({"all", day_period(now).board, week_period(now).board});

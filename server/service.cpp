@@ -93,6 +93,17 @@ Reply Service::refuse(const char* reason, const std::string& detail) {
   return {200, dump(json{{"ok", false}, {"error", reason}, {"detail", detail}})};
 }
 
+bool Service::store_failed() {
+  // The last call on this thread, for a store that can tell; else a round trip now.
+  return storage_.last_call_failed() || !storage_.healthy();
+}
+
+Reply Service::unknown_key() {
+  // A store out of reach finds nobody: that is worth a retry, not a refusal.
+  if (store_failed()) return busy("storage", 5);
+  return refuse("unknown_key", "no player has this key");
+}
+
 Reply Service::busy(const char* why, int retry_after_s) {
   metrics_.refusal(why);
   return {503, dump(json{{"ok", false}, {"error", "busy"}, {"detail", why}}), retry_after_s};
@@ -131,7 +142,7 @@ Reply Service::hello(const Request& r) {
     }
     // Not found, or the store did not answer: a store in trouble must not hand out a new
     // identity to a player it already knows.
-    if (!storage_.healthy()) return busy("storage", 5);
+    if (store_failed()) return busy("storage", 5);
   }
   // An empty or unknown key: a new player, with a key of ours.
   int wait = 0;
@@ -188,11 +199,8 @@ Reply Service::score(const Request& r) {
     return {429, dump(json{{"ok", false}, {"error", "rate_limited"}}), wait};
   }
   const auto p = key_well_formed(q.key) ? storage_.player_by_key_hash(hash) : std::nullopt;
-  if (!p) {
-    // A refusal drops the entry on the client: only when the store really has no such key.
-    if (key_well_formed(q.key) && !storage_.healthy()) return busy("storage", 5);
-    return refuse("unknown_key", "no player has this key");
-  }
+  // A refusal drops the entry on the client: only when the store really has no such key.
+  if (!p) return unknown_key();
   if (!plausible(q, detail)) return refuse("implausible", detail);
 
   // The achievements held ride along with every entry; store the ones not yet known.
@@ -224,7 +232,11 @@ Reply Service::score(const Request& r) {
     return busy("commit_slow");
   const WriteResult res = fut->get();
   if (!res.stored) return busy("commit_failed");
-  return {200, ranks_json(res.outcome.stored)};
+  // Stored; when the ranks cannot be told now, the retry finds the entry and answers them.
+  ranks_.ready();
+  std::string body = ranks_json(res.outcome.stored);
+  if (!ranks_.ready()) return busy("ranks");
+  return {200, std::move(body)};
 }
 
 Reply Service::top(const Request& r) {
@@ -237,10 +249,14 @@ Reply Service::top(const Request& r) {
                                                  : std::string("all");
   std::optional<Player> me;
   if (key_well_formed(q.key)) me = storage_.player_by_key_hash(key_hash(q.key));
+  // A board with names missing for want of the store is no answer: 503, and the game retries.
+  bool names_failed = !me && storage_.last_call_failed();
+  ranks_.ready();
   json rows = json::array();
   bool me_listed = false;
   auto row_json = [&](const RankedRow& row) {
     const auto p = storage_.player_by_id(row.entry.player_id);
+    names_failed = names_failed || (!p && storage_.last_call_failed());
     json j = {{"rank", row.rank},
               {"name", p ? p->name : std::string()},
               {"score", row.entry.score},
@@ -259,6 +275,8 @@ Reply Service::top(const Request& r) {
   if (me && !me_listed) {
     if (auto own = ranks_.row_of(board, me->id)) out["me"] = row_json(*own);
   }
+  if (!ranks_.ready()) return busy("ranks");
+  if (names_failed) return busy("storage");
   return ok_reply(std::move(out));
 }
 
@@ -268,7 +286,7 @@ Reply Service::name(const Request& r) {
   if (!read_name(r.body, opt_.requests, q, detail)) return refuse("bad_request", detail);
   const auto p =
       key_well_formed(q.key) ? storage_.player_by_key_hash(key_hash(q.key)) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) return unknown_key();
   const auto n = normalise_name(q.name);
   if (!n) return refuse("invalid", "2-18 letters, digits, spaces");
   switch (storage_.rename_player(p->id, n->name, n->key)) {
@@ -298,7 +316,7 @@ Reply Service::ach(const Request& r) {
   if (!read_ach(r.body, opt_.requests, q, detail)) return refuse("bad_request", detail);
   const auto p =
       key_well_formed(q.key) ? storage_.player_by_key_hash(key_hash(q.key)) : std::nullopt;
-  if (!p) return refuse("unknown_key", "no player has this key");
+  if (!p) return unknown_key();
   const std::vector<std::string> ids = known_only(q.ids);
   if (!ids.empty()) {
     if (!storage_.add_achievements(p->id, ids)) return busy("storage");

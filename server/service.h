@@ -79,6 +79,8 @@ class Service {
   Reply health();
   Reply refuse(const char* reason, const std::string& detail);
   Reply busy(const char* why, int retry_after_s = 1);
+  Reply unknown_key();
+  bool store_failed();
   bool rebuild_ranks(std::string& error);
   std::string ranks_json(const ScoreRecord& r);
   std::optional<AchStats> ach_stats();

@@ -64,6 +64,9 @@ class Storage {
   virtual bool open(std::string& error) = 0;
   // A cheap round trip to the store, for /health.
   virtual bool healthy() = 0;
+  // Whether this thread's last call failed for want of the store (rather than finding
+  // nothing), so that the service answers 503 instead of a refusal the client would act on.
+  virtual bool last_call_failed() { return false; }
 
   virtual std::optional<Player> player_by_key_hash(const std::string& key_hash) = 0;
   virtual std::optional<Player> player_by_id(int64_t id) = 0;

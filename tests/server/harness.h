@@ -34,6 +34,10 @@ struct Backend {
   std::function<std::unique_ptr<srv::RankIndex>()> ranks;
   // Every byte the store keeps, to look for keys kept in the clear.
   std::function<std::string(const std::string& dir)> stored_bytes;
+  // Instead of ranks: an index that needs the store and the service's clock (a shared one
+  // rebuilds itself from the store).
+  std::function<std::unique_ptr<srv::RankIndex>(srv::Storage&, const srv::Clock&)> shared_ranks =
+      nullptr;
 };
 
 // gtest prints a parameter by its name rather than its bytes.
@@ -75,7 +79,8 @@ class Harness {
     ASSERT_TRUE(storage_);
     std::string error;
     ASSERT_TRUE(storage_->open(error)) << error;
-    ranks_ = backend_.ranks();
+    ranks_ = backend_.shared_ranks ? backend_.shared_ranks(*storage_, clock_) : backend_.ranks();
+    ASSERT_TRUE(ranks_);
     service_ = std::make_unique<srv::Service>(*storage_, *ranks_, clock_, options_);
     ASSERT_TRUE(service_->start(error)) << error;
     http_ =
