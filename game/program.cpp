@@ -1,5 +1,6 @@
 // The game's entry point: the four services in their order (Game, Sfx, Net, Ads), the window,
-// then the main scene, and the loop until the window closes.
+// then the main scene, and the loop until the window closes. Score requests still in flight
+// when the loop ends complete (as failures) while the scene is still there.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
+#include "engine/net/curl_http.h"
+#include "engine/net/http_pump.h"
 #include "game/ads.h"
 #include "game/autotest.h"
 #include "game/command_line.h"
@@ -27,6 +30,21 @@ namespace {
 std::string project_folder() {
   if (access("assets/levels/kitchen_layout.json", R_OK) == 0) return ".";
   return TARVOLINE_DEFAULT_DIR;
+}
+
+// The platform's name as the score service and the advertising layer know it.
+const char* platform_name() {
+#if defined(__EMSCRIPTEN__)
+  return "Web";
+#elif defined(__ANDROID__)
+  return "Android";
+#elif defined(__APPLE__)
+  return "macOS";
+#elif defined(_WIN32)
+  return "Windows";
+#else
+  return "Linux";
+#endif
 }
 
 eng::AppConfig window_config(const game::Game& game) {
@@ -100,11 +118,21 @@ int main(int argc, char** argv) {
   services.game = &game;
   auto* sfx = app.tree().root().add<game::Sfx>(services);
   services.sfx = sfx;
-  game::OfflineNet net;
+  eng::CurlHttp http;
+  app.tree().root().add<eng::HttpPump>(http);
+  game::NetSetup net_setup;
+  net_setup.os = platform_name();
+  game::OnlineNet net(game, http, net_setup);
   services.net = &net;
-  game::Ads ads;
+  // The desktop has no rewarded-video plugin: the revive is free.
+  game::AdsSetup ads_setup;
+  ads_setup.platform = platform_name();
+  ads_setup.autotest = game.flag("autotest");
+  ads_setup.tree = &app.tree();
+  ads_setup.duck = [sfx](bool on) { sfx->duck(on); };
+  game::Ads ads(ads_setup);
   services.ads = &ads;
-  net.hello();
+  net.start();
 
   auto* main_scene = app.tree().root().add<game::Main>(services);
   game::WindowTourHost tour_host(app);
@@ -119,5 +147,7 @@ int main(int argc, char** argv) {
   // Above the interface, so the tour's screenshots hold the whole frame.
   if (game.flag("autotest") || game.flag("tour")) app.add_layer(&tour_host);
   // A close request reaches the main scene first (it saves the run), then the loop ends.
-  return app.run();
+  int code = app.run();
+  net.close();
+  return code;
 }

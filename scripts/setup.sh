@@ -10,7 +10,7 @@ PACKAGES=(
   clang-format
   # libraries
   libglfw3-dev libepoxy-dev libtinygltf-dev nlohmann-json3-dev libstb-dev
-  libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libopenal-dev libvorbis-dev libmpg123-dev libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev
   libsqlite3-dev libicu-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev
   # the score service for many processes, and its tests
   libpq-dev libhiredis-dev postgresql redis-server
