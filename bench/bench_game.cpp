@@ -56,6 +56,7 @@ struct Scene {
   game::Stage& stage() const { return probe().stage(); }
   ~Scene() {
     std::remove(profile.c_str());
+    std::remove(game::Game::lock_file(profile).c_str());
     eng::Rng::fix_seeds(std::nullopt);
   }
 

@@ -44,6 +44,8 @@ struct CheeseState {
   static CheeseState from_json(const nlohmann::json& j);
 };
 
+inline constexpr const char* CHEESE_MODEL = "assets/models/cheese.glb";
+
 class Cheese : public eng::Node3D {
  public:
   static constexpr int MAX_BITES = 96;
@@ -53,7 +55,7 @@ class Cheese : public eng::Node3D {
   ~Cheese() override;
 
   // Model the cheese loads in setup (relative to the project folder).
-  std::string model_path = "assets/models/cheese.glb";
+  std::string model_path = CHEESE_MODEL;
 
   // Takes the wedge's shape from the layout's "cheese" block and loads the model.
   void setup(const nlohmann::json& lay);

@@ -154,6 +154,7 @@ void Hud::_layout() {
   title_lbl->style.size = portrait ? TITLE_SIZE_PORTRAIT : TITLE_SIZE;
   sub_lbl->min_size.x = std::max(0.0, std::min(SUB_MAX_W, w - WINDOW_MARGIN));
   how_lbl->min_size.x = std::max(0.0, std::min(HOW_MAX_W, w - WINDOW_MARGIN));
+  save_note_lbl->min_size.x = how_lbl->min_size.x;
   settings_row->min_size.x = std::max(0.0, std::min(w - OPTIONS_MARGIN, OPTIONS_MAX_W));
   layout_credits(w);
 

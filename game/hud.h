@@ -130,6 +130,7 @@ class Hud : public eng::UiLayer, public HudPort {
   eng::Button* motion_btn = nullptr;
   eng::Label* how_lbl = nullptr;
   eng::Label* credits_lbl = nullptr;
+  eng::Label* save_note_lbl = nullptr;  // why progress is not being saved, when it is not
 
   // Cards and game over.
   eng::Label* cards_title = nullptr;

@@ -136,6 +136,10 @@ void Hud::build_menu() {
   how_lbl = _label(menu_list_, "", HOW_SIZE, HOW_COL, HOW_OUTLINE);
   how_lbl->style.overflow = eng::TextOverflow::WRAP;
   how_lbl->fit_h = eng::Fit::CENTER;
+  save_note_lbl = _label(menu_list_, "", SAVE_NOTE_SIZE, SAVE_NOTE_COL, SAVE_NOTE_OUTLINE);
+  save_note_lbl->set_name("save_note");
+  save_note_lbl->style.overflow = eng::TextOverflow::WRAP;
+  save_note_lbl->fit_h = eng::Fit::CENTER;
 
   credits_lbl = _label(menu, "", CREDITS_SIZE, CREDITS_COL, CREDITS_OUTLINE);
   credits_lbl->set_name("credits");
@@ -243,6 +247,8 @@ void Hud::refresh_menu_texts() {
   how_lbl->text = bind_words(tr("how"));
   how_lbl->visible = !saved;
   credits_lbl->text = bind_words(tr("credits"));
+  save_note_lbl->text = bind_words(g.read_only ? tr("read_only") : g.save_problem_text());
+  save_note_lbl->visible = !save_note_lbl->text.empty();
 }
 
 void Hud::_confirm_new_game() {

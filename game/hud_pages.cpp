@@ -133,8 +133,10 @@ HudPages::HudPages(eng::Control& root, const Services& services, PageHooks hooks
   page = root_.add<eng::FullWindow>("page");
   page->pointer_filter = eng::PointerFilter::STOP;
   page->visible = false;
-  if (services_.game)
+  if (services_.game) {
     services_.game->achievement.connect([this](std::string id) { _on_achievement(id); }, page);
+    services_.game->save_failed.connect([this](std::string) { _on_save_failed(); }, page);
+  }
 }
 
 void HudPages::build_toasts() {
@@ -364,6 +366,11 @@ void HudPages::show_achievements() {
 
 void HudPages::_rename_dialog(std::function<void()> after) {
   open_name_dialog(services_, hooks_, std::move(after), name_label);
+}
+
+void HudPages::_on_save_failed() {
+  if (toasts) add_notice_toast(toasts, services_.game->save_problem_text());
+  if (hooks_.menu_visible && hooks_.menu_visible() && hooks_.refresh_texts) hooks_.refresh_texts();
 }
 
 void HudPages::_on_achievement(const std::string& id) {

@@ -58,6 +58,8 @@ class HudPages {
 
   // A new achievement: a toast, and the unlocked list goes to the service.
   void _on_achievement(const std::string& id);
+  // A save failed for a new reason: a toast says why, and the menu's note follows.
+  void _on_save_failed();
 
   // The name dialog; after runs when a rename succeeds while the dialog is still open.
   void _rename_dialog(std::function<void()> after);

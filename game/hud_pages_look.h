@@ -87,6 +87,7 @@ inline constexpr double TOAST_ROW_SPACING = 12, TOAST_TEXT_SPACING = -4;
 inline constexpr double TOAST_BADGE = 54;
 inline constexpr TextLook TOAST_HEAD{18, {1, 0.8, 0.4}, 5};
 inline constexpr TextLook TOAST_NAME{28, PLAIN_WHITE, 7};
+inline constexpr TextLook TOAST_NOTICE{22, {1, 0.78, 0.6}, 6};
 
 // The sounds of the pages' buttons and toasts.
 inline constexpr SoundCue BACK_CUE{"back", BACK_DB}, CHANGE_CUE{"click", CLICK_DB},

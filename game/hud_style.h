@@ -126,6 +126,8 @@ inline constexpr double OPTION_SIZE = 22;
 inline constexpr eng::Vec2 OPTION_MIN{170, 52};
 inline constexpr double HOW_SIZE = 21, HOW_OUTLINE = 7, HOW_MAX_W = 560;
 inline constexpr eng::Color HOW_COL{1, 0.95, 0.85};
+inline constexpr double SAVE_NOTE_SIZE = 19, SAVE_NOTE_OUTLINE = 6;
+inline constexpr eng::Color SAVE_NOTE_COL{1, 0.72, 0.55};
 inline constexpr double CREDITS_SIZE = 16, CREDITS_OUTLINE = 5;
 inline constexpr double CREDITS_TOP = 34, CREDITS_BOTTOM = 8;  // above the window's bottom
 // The credits wrap across the window less these sides: on two lines, smaller down to the

@@ -1,7 +1,7 @@
 #pragma once
-// The achievement toasts: a list at the top of the window that stacks one toast per new unlock,
-// oldest on top. Each toast fades in, stays, fades out and removes itself, also while the game
-// is paused; the pointer passes through the list and the toasts.
+// The toasts: a list at the top of the window that stacks one toast per new unlock (or other
+// news for the player), oldest on top. Each toast fades in, stays, fades out and removes itself,
+// also while the game is paused; the pointer passes through the list and the toasts.
 #include <string>
 
 #include "engine/math/vec.h"
@@ -22,5 +22,7 @@ void place_toast_list(eng::VBox* list, eng::Vec2 window);
 // Adds the toast for achievement id at the end of the list and starts its animation (the list
 // must be in a scene tree for the toast to leave).
 eng::Panel* add_toast(eng::VBox* list, const Game& game, const std::string& id);
+// Adds a toast of one line of news (a save that failed), shown and gone like the others.
+eng::Panel* add_notice_toast(eng::VBox* list, const std::string& text);
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/ads.h"
 #include "game/autotest.h"
 #include "game/command_line.h"
+#include "game/essentials.h"
 #include "game/game.h"
 #include "game/hud.h"
 #include "game/main.h"
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   eng::set_project_dir(".");
+
+  if (std::string missing = game::missing_essential(); !missing.empty()) {
+    std::fprintf(stderr, "tarvoline: %s\n", missing.c_str());
+    return 1;
+  }
 
   game::Game game;
   game::GameStart start;

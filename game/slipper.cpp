@@ -25,8 +25,8 @@ Slipper::Slipper() : eng::Node3D("slipper") {
 }
 
 void Slipper::build_model() {
-  auto m = eng::load_glb("assets/models/slipper.glb");  // an empty holder when missing
-  draw_after_mouse_silhouettes(*m);  // a mouse under the hovering slipper shows no silhouette
+  auto m = eng::load_glb(SLIPPER_MODEL);  // an empty holder when missing
+  draw_after_mouse_silhouettes(*m);       // a mouse under the hovering slipper shows no silhouette
   m->set_name("model");
   model = m.get();
   add_child(std::move(m));

@@ -12,6 +12,8 @@ namespace game {
 
 class Sfx;
 
+inline constexpr const char* SLIPPER_MODEL = "assets/models/slipper.glb";
+
 class Slipper : public eng::Node3D {
  public:
   enum class S { HOVER, DOWN, HOLD, UP };

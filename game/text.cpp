@@ -166,6 +166,15 @@ const std::array<TextRow, TEXT_COUNT> TEXT = {{
      "Сделано на нашем движке (GLFW, libepoxy, tinygltf, stb, OpenAL Soft, libvorbis, libmpg123, "
      "libcurl, nlohmann/json), модели — из нашего генератора · Звуки синтезированы нами, "
      "общественное достояние · Музыку сочинил наш секвенсор"},
+    {"save_failed", "Progress cannot be saved: %s", "Прогресс не сохраняется: %s"},
+    {"save_err_full", "the disk is full", "диск заполнен"},
+    {"save_err_readonly", "the folder is read-only", "папка только для чтения"},
+    {"save_err_in_the_way", "a file stands where its folder should be",
+     "на месте папки лежит файл"},
+    {"save_err_link", "the profile is a broken link", "файл профиля — битая ссылка"},
+    {"save_err_other", "the disk refused to write", "диск не принял запись"},
+    {"read_only", "The game is open twice: progress is saved only in the other window",
+     "Игра открыта дважды: прогресс сохраняется только в другом окне"},
 }};
 
 const TextRow* find_text(std::string_view key) {

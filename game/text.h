@@ -15,7 +15,7 @@ struct TextRow {
   const char* ru;
 };
 
-inline constexpr size_t TEXT_COUNT = 140;
+inline constexpr size_t TEXT_COUNT = 147;
 extern const std::array<TextRow, TEXT_COUNT> TEXT;
 
 // The row for a key; nullptr when the table has none.

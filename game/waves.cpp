@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/hud_port.h"
 #include "game/mouse.h"
+#include "game/run_snapshot.h"
 #include "game/saved_run.h"
 #include "game/slams.h"
 #include "game/stage.h"
@@ -18,6 +19,8 @@
 namespace game {
 
 void Waves::start_wave(int64_t n) {
+  // The last wave the profile keeps repeats, so a saved run always reads back as it was.
+  n = std::min(n, RunSnapshot::MAX_WAVE);
   RunState& run = s.run;
   run.wave = n;
   run.wave_start_score = run.score;

@@ -55,6 +55,8 @@ struct PickResult {
   eng::Vec3 ground;
 };
 
+inline constexpr const char* LAYOUT_FILE = "assets/levels/kitchen_layout.json";
+
 class World : public eng::Node3D {
  public:
   // The plate's radial height profile: (distance from the origin, height).
@@ -67,7 +69,7 @@ class World : public eng::Node3D {
   ~World() override;
 
   // The layout file build reads (relative to the project folder unless absolute).
-  std::string layout_path = "assets/levels/kitchen_layout.json";
+  std::string layout_path = LAYOUT_FILE;
   // When false, builds only the table, the cheese's logic and the camera: no lights, models
   // or overlay (for tests that need no dressing).
   bool dress = true;

@@ -1,8 +1,9 @@
 #include "game/world_layout.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+
+#include "engine/io/files.h"
 
 namespace game {
 namespace {
@@ -62,6 +63,11 @@ class Reader {
     if (!error_.empty() || !root_.contains("obstacles")) return out;
     const json& list = root_["obstacles"];
     if (!list.is_array()) return fail("obstacles", nullptr, "must be a list"), out;
+    if (list.size() > MAX_OBSTACLES) {
+      char what[48];
+      snprintf(what, sizeof what, "must hold at most %zu obstacles", MAX_OBSTACLES);
+      return fail("obstacles", nullptr, what), out;
+    }
     for (size_t i = 0; i < list.size(); ++i) {
       if (!is_numbers(list[i], 4)) {
         char where[32];
@@ -73,6 +79,20 @@ class Reader {
                      list[i][3].get<double>()});
     }
     return out;
+  }
+
+  // Fails unless lo <= v <= hi (an open end when the bound is excluded).
+  // `part` names what of the key is meant ("radius"), when it is not all of it.
+  void range(const char* block, const char* key, double v, double lo, double hi,
+             bool lo_open = false, const char* part = nullptr) {
+    if (!error_.empty()) return;
+    if (lo_open ? v > lo : v >= lo) {
+      if (v <= hi) return;
+    }
+    char what[96];
+    snprintf(what, sizeof what, "%s%smust be %s %g and at most %g", part ? part : "",
+             part ? " " : "", lo_open ? "above" : "at least", lo, hi);
+    fail(block, key, what);
   }
 
   void fail(const char* block, const char* key, const char* what) {
@@ -105,6 +125,12 @@ class Reader {
   std::string error_;
 };
 
+// The table's outline, as on_table with no margin.
+bool inside_table(const KitchenLayout& k, double x, double z) {
+  double u = x / k.table_rx, v = z / k.table_rz;
+  return u * u + v * v < 1;
+}
+
 }  // namespace
 
 std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::string_view source,
@@ -128,19 +154,43 @@ std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::st
   out.table_rz = rd.number("table", "rz", true);
   if (rd.error().empty() && (out.table_rx <= 0.15 || out.table_rz <= 0.15))
     rd.fail("table", nullptr, "half-axes must be above 0.15");
+  rd.range("table", "rx", out.table_rx, MIN_TABLE_AXIS, MAX_TABLE_AXIS, true);
+  rd.range("table", "rz", out.table_rz, MIN_TABLE_AXIS, MAX_TABLE_AXIS, true);
+  double table_min = std::min(out.table_rx, out.table_rz);
   out.plate_r = rd.number("plate", "radius");
+  rd.range("plate", "radius", out.plate_r, 0, table_min, true);
   out.cam_target = rd.vec3("camera", "target");
+  for (double c : {out.cam_target.x, out.cam_target.y, out.cam_target.z})
+    rd.range("camera", "target", c, -MAX_COORD, MAX_COORD);
   eng::Vec3 sun = rd.vec3("sun", "dir_from");
+  for (double c : {sun.x, sun.y, sun.z}) rd.range("sun", "dir_from", c, -MAX_COORD, MAX_COORD);
   if (rd.error().empty() && sun.length() <= 0) rd.fail("sun", "dir_from", "must not be zero");
   out.sun_dir_from = sun.normalized();
   rd.list_of_numbers("cheese", "wheel_center", 2);
-  rd.number("cheese", "R", true);
-  rd.number("cheese", "H", true);
-  rd.number("cheese", "y0");
+  if (rd.error().empty()) {
+    const json& c = root["cheese"]["wheel_center"];
+    if (!inside_table(out, c[0].get<double>(), c[1].get<double>()))
+      rd.fail("cheese", "wheel_center", "must lie on the table");
+  }
+  rd.range("cheese", "R", rd.number("cheese", "R", true), 0, table_min, true);
+  rd.range("cheese", "H", rd.number("cheese", "H", true), 0, MAX_HEIGHT, true);
+  rd.range("cheese", "y0", rd.number("cheese", "y0"), -MAX_HEIGHT, MAX_HEIGHT);
   double th0 = rd.number("cheese", "theta0");
   double th1 = rd.number("cheese", "theta1");
+  rd.range("cheese", "theta0", th0, -MAX_ANGLE, MAX_ANGLE);
+  rd.range("cheese", "theta1", th1, -MAX_ANGLE, MAX_ANGLE);
   if (rd.error().empty() && !(th0 < th1)) rd.fail("cheese", "theta0", "must be below \"theta1\"");
+  if (rd.error().empty() && th1 - th0 > 360)
+    rd.fail("cheese", "theta1", "must be at most 360 degrees past \"theta0\"");
   out.obstacles = rd.obstacles();
+  for (size_t i = 0; i < out.obstacles.size() && rd.error().empty(); ++i) {
+    const Obstacle& o = out.obstacles[i];
+    char key[32];
+    snprintf(key, sizeof key, "%zu", i);
+    if (!inside_table(out, o.x, o.z)) rd.fail("obstacles", key, "must stand on the table");
+    rd.range("obstacles", key, o.radius, 0, table_min / 2, true, "radius");
+    rd.range("obstacles", key, o.top, 0, MAX_HEIGHT, true, "top");
+  }
 
   if (!rd.error().empty()) {
     if (error) *error = rd.error();
@@ -151,14 +201,13 @@ std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::st
 }
 
 std::optional<KitchenLayout> read_kitchen_layout(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot open the kitchen layout file";
+  std::string why;
+  auto text = eng::read_file(path, MAX_LAYOUT_BYTES, &why);
+  if (!text) {
+    if (error) *error = path + ": cannot read the kitchen layout file: " + why;
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse_kitchen_layout(ss.str(), path, error);
+  return parse_kitchen_layout(*text, path, error);
 }
 
 }  // namespace game

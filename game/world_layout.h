@@ -1,7 +1,9 @@
 #pragma once
 // The kitchen layout file: the table, its crockery, the plate, the camera target, the sun and
-// the cheese wedge. Every key but "obstacles" is required; a file that lacks one, or is not
-// valid JSON, gives no layout and an error message naming the file and the fault.
+// the cheese wedge. Every key but "obstacles" is required; a file that lacks one, holds a number
+// outside its sane range or against another (a plate or an obstacle larger than the table, a
+// cheese off it), or is not valid JSON, gives no layout and an error message naming the file and
+// the key.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,17 @@ struct KitchenLayout {
   eng::Vec3 cam_target{0, 0.2, 0.3};
   eng::Vec3 sun_dir_from{0, 1, 0};  // normalised
 };
+
+// The largest layout file read (ours is about a kilobyte).
+inline constexpr size_t MAX_LAYOUT_BYTES = size_t(1) << 20;
+
+// The sane ranges a layout must keep to: valid numbers outside them (a table of radius 1e308, an
+// obstacle larger than the table, a hundred thousand obstacles) make waves that never end.
+inline constexpr double MIN_TABLE_AXIS = 0.15, MAX_TABLE_AXIS = 50;  // margins of 0.15 come off
+inline constexpr double MAX_COORD = 100;  // camera target, sun direction components
+inline constexpr double MAX_HEIGHT = 10;  // obstacle tops, the cheese's height and underside
+inline constexpr double MAX_ANGLE = 720;  // the cheese's angles, in degrees
+inline constexpr size_t MAX_OBSTACLES = 64;
 
 // Parses the layout from text; `source` names the file in the message put into *error.
 std::optional<KitchenLayout> parse_kitchen_layout(std::string_view text, std::string_view source,

@@ -52,10 +52,18 @@ for t in "${targets[@]}"; do
   [ -d "tests/fuzz/corpus/$t" ] && seeds=("tests/fuzz/corpus/$t")
   dict=()
   [ -f "tests/fuzz/$t.dict" ] && dict=("-dict=tests/fuzz/$t.dict")
+  # Seeds made from the game's own files, and options of the target's own (a larger input).
+  if [ -x "tests/fuzz/$t.seeds.sh" ]; then
+    mkdir -p "$build/seeds/$t"
+    "tests/fuzz/$t.seeds.sh" "$build/seeds/$t"
+    seeds+=("$build/seeds/$t")
+  fi
+  options=()
+  [ -f "tests/fuzz/$t.options" ] && read -r -a options <"tests/fuzz/$t.options"
   log="$build/$t.log"
   set +e
   "$exe" -max_total_time="$share" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${dict[@]}" \
+    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t-" "${dict[@]}" "${options[@]}" \
     "$corpus" "${seeds[@]}" >"$log" 2>&1
   rc=$?
   set -e

@@ -5,8 +5,12 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +37,24 @@ namespace eng {
 
 namespace {
 App* current_app = nullptr;
+
+// SIGTERM (a logout, a service stop) and SIGINT (Ctrl+C) are a request to close: the handler only
+// notes it, and the next frame treats it as the close button. A second one, while closing, ends
+// the process at once as it would have without us.
+volatile std::sig_atomic_t g_close_signal = 0;
+
+void on_close_signal(int sig) {
+  g_close_signal = sig;
+  std::signal(sig, SIG_DFL);
+}
+
+void catch_close_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_close_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
 
 #if defined(ENG_ADDRESS_SANITIZER) && defined(__linux__)
 // The GL driver (Mesa's *_dri.so) keeps a few allocations until the process ends and is unloaded
@@ -178,6 +200,7 @@ struct AppCallbacks {
     int ww = 0, wh = 0, fw = 0, fh = 0;
     glfwGetWindowSize(w, &ww, &wh);
     glfwGetFramebufferSize(w, &fw, &fh);
+    if (std::max(fw, fh) > app(w)->max_side_) app(w)->hold_window_in_bound();
     app(w)->update_viewport(ww, wh, fw, fh);
   }
 };
@@ -217,7 +240,27 @@ Renderer* App::renderer() {
   return renderer_.get();
 }
 
-bool App::open(const AppConfig& config) {
+// The driver's own limits on what can be drawn into, with our ceiling.
+int driver_max_side() {
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  int side = MAX_WINDOW_SIDE;
+  for (GLint limit : {texture, renderbuffer, viewport[0], viewport[1]})
+    if (limit > 0) side = std::min(side, int(limit));
+  return side;
+}
+
+bool App::open(const AppConfig& requested) {
+  catch_close_signals();
+  AppConfig config = requested;
+  if (config.width > MAX_WINDOW_SIDE || config.height > MAX_WINDOW_SIDE) {
+    log_warn("window", "%dx%d is larger than the game draws; using at most %d a side", config.width,
+             config.height, MAX_WINDOW_SIDE);
+    config.width = std::clamp(config.width, 1, MAX_WINDOW_SIDE);
+    config.height = std::clamp(config.height, 1, MAX_WINDOW_SIDE);
+  }
   config_ = config;
   current_app = this;
   viewport_ = {double(config.width), double(config.height), 1.0};
@@ -261,6 +304,7 @@ bool App::open(const AppConfig& config) {
   window_ = std::make_unique<Window>();
   window_->handle = w;
   headless_ = false;
+  max_side_ = driver_max_side();
   glfwSetWindowUserPointer(w, this);
   glfwSetCursorPosCallback(w, AppCallbacks::cursor);
   glfwSetMouseButtonCallback(w, AppCallbacks::button);
@@ -275,6 +319,7 @@ bool App::open(const AppConfig& config) {
   window_->hand = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
   window_->text = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
   if (config.fullscreen) set_fullscreen(true);
+  hold_window_in_bound();
   int ww = 0, wh = 0, fw = 0, fh = 0;
   glfwGetWindowSize(w, &ww, &wh);
   glfwGetFramebufferSize(w, &fw, &fh);
@@ -315,11 +360,33 @@ void App::update_pointer_shape() {
   glfwSetCursor(window_->handle, c);
 }
 
+// Tells the window manager the largest size, and brings a window that is past it back.
+void App::hold_window_in_bound() {
+  GLFWwindow* w = window_->handle;
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(w, &ww, &wh);
+  glfwGetFramebufferSize(w, &fw, &fh);
+  double scale = ww > 0 ? std::max(1.0, double(fw) / ww) : 1.0;
+  int limit = std::max(1, int(max_side_ / scale));
+  glfwSetWindowSizeLimits(w, GLFW_DONT_CARE, GLFW_DONT_CARE, limit, limit);
+  if (ww > limit || wh > limit) glfwSetWindowSize(w, std::min(ww, limit), std::min(wh, limit));
+}
+
+void App::set_window_size(int width, int height) {
+  if (!window_) return;
+  // Never asked of the window system past the bound: a drawable larger than the driver's
+  // limits crashes it at the next swap, before any resize notice could bring it back.
+  int limit = std::max(1, int(max_side_ / viewport_.content_scale));
+  glfwSetWindowSize(window_->handle, std::clamp(width, 1, limit), std::clamp(height, 1, limit));
+}
+
 void App::update_viewport(int w, int h, int fbw, int /*fbh*/) {
   Viewport vp;
-  vp.width = std::max(1, w);
-  vp.height = std::max(1, h);
   vp.content_scale = w > 0 ? std::max(1.0, double(fbw) / w) : 1.0;
+  // Drawn at the bound when the window is larger than it (until the window comes back).
+  double limit = std::floor(max_side_ / vp.content_scale);
+  vp.width = std::clamp(double(w), 1.0, limit);
+  vp.height = std::clamp(double(h), 1.0, limit);
   bool changed = vp.width != viewport_.width || vp.height != viewport_.height ||
                  vp.content_scale != viewport_.content_scale;
   viewport_ = vp;
@@ -364,6 +431,14 @@ void App::measure(double dt) {
 
 void App::frame(double dt) {
   if (window_) glfwPollEvents();
+  if (g_close_signal && !quit_) {
+    // As the close button does (the game saves), then the loop ends with success.
+    log_info("app", "%s: closing", g_close_signal == SIGINT ? "interrupted" : "asked to stop");
+    g_close_signal = 0;
+    tree_.notify(Notification::CLOSE_REQUEST);
+    quit(0);
+    return;
+  }
   double now = now_seconds();
   // Real frame time for the frame rate, whatever dt the tree is given.
   double real_dt = last_time_ < 0 ? 1.0 / 60 : now - last_time_;
@@ -390,7 +465,10 @@ void App::frame(double dt) {
     l->draw(viewport_);
   }
   for (const auto& path : window_->captures)
-    if (!renderer_->capture_png(path)) log_error("capture", "cannot write %s", path.c_str());
+    if (!renderer_->capture_png(path)) {
+      log_error("capture", "cannot write %s", path.c_str());
+      ++failed_captures_;
+    }
   window_->captures.clear();
   glfwSwapBuffers(window_->handle);
   if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);

@@ -31,6 +31,10 @@ struct AppConfig {
   bool f11_fullscreen = true;  // F11 toggles full screen (the key then reaches nobody else)
 };
 
+// The largest window side the app ever draws, in pixels, whatever the driver allows: past it a
+// frame's targets take gigabytes.
+inline constexpr int MAX_WINDOW_SIDE = 8192;
+
 // Parses "WxH" (e.g. "1280x720"); false when malformed or not positive.
 bool parse_size(const std::string& s, int& width, int& height);
 
@@ -54,7 +58,9 @@ class App {
   void add_layer(FrameLayer* layer);
   void remove_layer(FrameLayer* layer);
 
-  // Runs frames until the window closes or quit() is called; returns the exit code.
+  // Runs frames until the window closes or quit() is called; returns the exit code. From open()
+  // on, SIGTERM and SIGINT are a close request: the tree is told as for the close button, and
+  // the loop ends with exit code 0 (a second signal while closing ends the process).
   int run();
   // One frame: poll input, step the tree with dt (measured when negative), draw and present.
   void frame(double dt = -1);
@@ -70,7 +76,16 @@ class App {
   void set_fullscreen(bool on);
   bool fullscreen() const;
 
+  // The viewport never exceeds the drawing bound (see max_side): a window made or resized larger
+  // is drawn at the bound, in its lower left, rather than asking the driver for what it cannot.
   const Viewport& viewport() const { return viewport_; }
+  // The largest side, in pixels, of the window's drawing and of every render target: the
+  // driver's largest texture, viewport and render buffer, and at most MAX_WINDOW_SIDE.
+  int max_side() const { return max_side_; }
+  // Asks for a new window size in screen units (tests, options), held within the bound. A user's
+  // resize is held there by the size limits the window manager is given, and a window that still
+  // comes out larger is brought back at once and drawn at the bound meanwhile.
+  void set_window_size(int width, int height);
   Signal<Viewport> resized;
   // Frames per second, averaged over the last second of real time.
   double fps() const { return fps_; }
@@ -79,6 +94,8 @@ class App {
   // Saves the frame drawn at the end of the current frame (or of the next one, when called
   // between frames) as a PNG file; false headless. Folders are created as needed.
   bool capture(const std::string& path);
+  // How many captures could not be written (each is also named on standard error).
+  int failed_captures() const { return failed_captures_; }
 
   // Delivers an event as if it came from the window (tests, tours).
   void inject(const InputEvent& e);
@@ -88,6 +105,7 @@ class App {
  private:
   struct Window;
   void update_viewport(int w, int h, int fbw, int fbh);
+  void hold_window_in_bound();
   void sync_cameras();
   void measure(double dt);
   void update_pointer_shape();
@@ -102,6 +120,8 @@ class App {
   double last_time_ = -1;
   bool quit_ = false;
   int exit_code_ = 0;
+  int failed_captures_ = 0;
+  int max_side_ = MAX_WINDOW_SIDE;
   bool headless_ = true;
   AppConfig config_;
   friend struct AppCallbacks;

@@ -1,7 +1,13 @@
 #include "engine/audio/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 
 namespace eng {
 namespace {
@@ -41,16 +47,35 @@ class PcmDecoder : public Decoder {
   size_t pos_ = 0;
 };
 
+// Names a sound file that cannot be played, once per file for the life of the process (music
+// tracks are opened again at every play).
+void report_once(const std::string& path, const std::string& what) {
+  static std::mutex mutex;
+  static std::set<std::string> told;
+  std::lock_guard<std::mutex> hold(mutex);
+  if (told.insert(path).second) log_warn("sound", "%s %s", path.c_str(), what.c_str());
+}
+
 std::unique_ptr<Decoder> open_by_extension(const std::string& path, Sound::Format& format) {
+  // The decoders open the file themselves: only a regular file of sane size reaches them, so a
+  // pipe or a device in its place cannot hang or flood the game.
+  if (std::string why = check_data_file(path); !why.empty()) {
+    report_once(path, "cannot be opened: " + why);
+    return nullptr;
+  }
+  std::unique_ptr<Decoder> d;
   if (ends_with(path, ".ogg")) {
     format = Sound::Format::VORBIS;
-    return open_vorbis_decoder(path);
-  }
-  if (ends_with(path, ".mp3")) {
+    d = open_vorbis_decoder(path);
+  } else if (ends_with(path, ".mp3")) {
     format = Sound::Format::MP3;
-    return open_mp3_decoder(path);
+    d = open_mp3_decoder(path);
+  } else {
+    report_once(path, "is in no format it can play");
+    return nullptr;
   }
-  return nullptr;
+  if (!d) report_once(path, "is damaged or no sound it can decode");
+  return d;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "engine/core/log.h"
@@ -15,6 +16,7 @@
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/mesh_merge.h"
 #include "engine/gfx/texture.h"
+#include "engine/io/files.h"
 
 namespace eng {
 namespace {
@@ -278,15 +280,18 @@ CachedModel load_model(const std::string& path) {
   std::string stem = std::filesystem::path(path).stem().string();
   out.prototype = std::make_unique<Node3D>(stem);
   std::string full = project_path(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) {
-    log_error("glb", "cannot open %s", path.c_str());
+  std::string why;
+  auto data = read_file(full, MAX_DATA_FILE, &why);
+  if (!data || data->size() > std::numeric_limits<unsigned>::max()) {
+    log_error("glb", "cannot open %s: %s", path.c_str(), data ? "too large" : why.c_str());
     return out;
   }
   tinygltf::TinyGLTF loader;
   tinygltf::Model model;
   std::string err, warn;
-  if (!loader.LoadBinaryFromFile(&model, &err, &warn, full)) {
+  if (!loader.LoadBinaryFromMemory(&model, &err, &warn,
+                                   reinterpret_cast<const unsigned char*>(data->data()),
+                                   unsigned(data->size()), parent_dir(full))) {
     for (char& c : err)
       if (c == '\n') c = ' ';
     log_error("glb", "%s is not a valid binary glTF file (%s)", path.c_str(), err.c_str());

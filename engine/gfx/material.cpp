@@ -1,10 +1,15 @@
 #include "engine/gfx/material.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 
 namespace eng {
+
+// No shader of ours comes near this; a larger file is not one.
+constexpr size_t MAX_SHADER_BYTES = size_t(1) << 20;
 
 std::shared_ptr<StandardMaterial> StandardMaterial::lit(Color c, double roughness) {
   auto m = std::make_shared<StandardMaterial>();
@@ -40,12 +45,11 @@ const std::string& ShaderMaterial::source() const {
     source_ = std::make_shared<std::string>();
     std::string file = path_;
     if (std::filesystem::path(file).extension().empty()) file += ".glsl";
-    std::ifstream in(project_path(file), std::ios::binary);
-    if (in) {
-      std::stringstream ss;
-      ss << in.rdbuf();
-      *source_ = ss.str();
-    }
+    std::string why;
+    if (auto text = read_file(project_path(file), MAX_SHADER_BYTES, &why))
+      *source_ = std::move(*text);
+    else
+      log_error("shader", "cannot read %s: %s", file.c_str(), why.c_str());
   }
   return *source_;
 }

@@ -4,6 +4,9 @@
 #include <stb_image_write.h>
 
 #include <filesystem>
+#include <limits>
+
+#include "engine/io/files.h"
 
 namespace eng {
 
@@ -17,7 +20,10 @@ bool write_png(const std::string& path, int width, int height, const std::vector
 
 bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
   int n = 0;
-  uint8_t* px = stbi_load(path.c_str(), &width, &height, &n, 4);
+  auto data = read_file(path);
+  if (!data || data->size() > size_t(std::numeric_limits<int>::max())) return false;
+  uint8_t* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(data->data()),
+                                      int(data->size()), &width, &height, &n, 4);
   if (!px) return false;
   rgba.assign(px, px + size_t(width) * height * 4);
   stbi_image_free(px);

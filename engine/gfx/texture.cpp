@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gfx/material.h"
+#include "engine/io/files.h"
 
 namespace eng {
 
@@ -28,10 +29,12 @@ std::shared_ptr<Texture> Texture::from_encoded(const uint8_t* data, size_t size)
 }
 
 std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  uint8_t* px = stbi_load(project_path(path).c_str(), &w, &h, &n, 4);
-  if (!px) log_error("texture", "cannot read %s", path.c_str());
-  return from_stb(px, w, h);
+  std::string why = "not an image it can decode";
+  auto data = read_file(project_path(path), MAX_DATA_FILE, &why);
+  auto tex =
+      data ? from_encoded(reinterpret_cast<const uint8_t*>(data->data()), data->size()) : nullptr;
+  if (!tex) log_error("texture", "cannot read %s: %s", path.c_str(), why.c_str());
+  return tex;
 }
 
 static Color gradient_at(const std::vector<GradientStop>& stops, double t) {

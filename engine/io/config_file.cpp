@@ -126,49 +126,79 @@ std::string ConfigFile::to_text() const {
 }
 
 std::optional<ConfigFile> ConfigFile::from_text(std::string_view text) {
-  if (text.empty() || text.back() != '\n') return std::nullopt;
+  ConfigDamage damage;
+  ConfigFile file = from_text_lenient(text, &damage);
+  if (damage.any() || text.empty() || text.back() != '\n') return std::nullopt;
+  return file;
+}
+
+ConfigFile ConfigFile::from_text_lenient(std::string_view text, ConfigDamage* damage) {
+  ConfigDamage found;
   ConfigFile file;
   std::string current;
   bool in_section = false;
   bool ended = false;
+  size_t line_no = 0;
+  std::string_view last_line;  // the final line when it lacks its newline
   while (!text.empty()) {
+    ++line_no;
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl + 1);
+    if (nl == std::string_view::npos) {
+      last_line = line;
+      text = {};
+    } else {
+      text.remove_prefix(nl + 1);
+    }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = trim(line);
     if (line.empty()) continue;
     ended = line == END_LINE;
     if (line[0] == ';' || line[0] == '#') continue;
+    if (!last_line.empty()) break;  // judged below, once it is known whether the file ended
 
     if (line[0] == '[') {
       line.remove_prefix(1);
       auto name = read_name(line);
-      if (!name || line != "]") return std::nullopt;
+      in_section = name && line == "]";
+      if (!in_section) {
+        found.bad_lines.push_back(line_no);
+        continue;
+      }
       current = *name;
-      in_section = true;
       if (!file.section(current)) file.sections_.push_back({current, {}});
       continue;
     }
     auto key = read_name(line);
     line = trim(line);
-    if (!key || !in_section || line.empty() || line[0] != '=') return std::nullopt;
-    auto value = parse_json(trim(line.substr(1)));
-    if (!value) return std::nullopt;
+    std::optional<Json> value;
+    if (key && in_section && !line.empty() && line[0] == '=')
+      value = parse_json(trim(line.substr(1)));
+    if (!value) {
+      found.bad_lines.push_back(line_no);
+      continue;
+    }
     file.set_value(current, *key, std::move(*value));
   }
-  if (!ended) return std::nullopt;
+  // A final line without its newline is whole only when it is the closing line itself.
+  if (!last_line.empty() && !ended) {
+    found.cut_off = true;
+    std::string_view line = trim(last_line);
+    if (!line.empty() && line[0] != ';' && line[0] != '#') found.bad_lines.push_back(line_no);
+  }
+  if (!ended) found.cut_off = true;
+  if (damage) *damage = std::move(found);
   return file;
 }
 
-std::optional<ConfigFile> ConfigFile::load(const std::string& path) {
-  auto text = read_file(path);
+std::optional<ConfigFile> ConfigFile::load(const std::string& path, size_t max_bytes) {
+  auto text = read_file(path, max_bytes);
   if (!text) return std::nullopt;
   return from_text(*text);
 }
 
-bool ConfigFile::save(const std::string& path) const {
-  return write_file_atomic(path, to_text());
+bool ConfigFile::save(const std::string& path, std::string* why) const {
+  return write_file_atomic(path, to_text(), FileAccess::OWNER, why);
 }
 
 }  // namespace eng

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/text/font_check.h"
 #include "engine/text/utf8.h"
 
 // The packer first: the rasteriser then uses it instead of its own stand-in. Both are private
@@ -46,16 +47,20 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  auto font = bytes.empty() ? nullptr : from_bytes(std::move(bytes));
-  if (!font) std::fprintf(stderr, "font: cannot load %s\n", path.c_str());
+  std::string why = "not a font it can read";
+  auto data = read_file(path, MAX_FONT_BYTES, &why);
+  auto font = data ? from_bytes(std::vector<uint8_t>(data->begin(), data->end()), &why) : nullptr;
+  if (!font) log_error("font", "cannot load %s: %s", path.c_str(), why.c_str());
   return font;
 }
 
-std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes) {
-  if (bytes.size() < 12) return nullptr;
+std::shared_ptr<Font> Font::from_bytes(std::vector<uint8_t> bytes, std::string* why) {
+  // The rasteriser reads wherever the file's offsets point: they are checked first.
+  std::string fault = check_truetype_font(bytes.data(), bytes.size());
+  if (!fault.empty()) {
+    if (why) *why = fault;
+    return nullptr;
+  }
   int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
   if (offset < 0) return nullptr;
   std::shared_ptr<Font> font(new Font());
@@ -90,6 +95,8 @@ const Font::CharInfo& Font::char_info(uint32_t codepoint) const {
   if (!slot->known) {
     slot->known = true;
     slot->index = stbtt_FindGlyphIndex(&impl_->info, int(codepoint));
+    // A character map may name glyphs the font does not have: they show as the missing one.
+    if (slot->index < 0 || slot->index >= impl_->info.numGlyphs) slot->index = 0;
     int lsb = 0;
     stbtt_GetGlyphHMetrics(&impl_->info, slot->index, &slot->advance, &lsb);
   }

@@ -43,6 +43,7 @@ class Font {
  public:
   // Glyphs are rasterised at this size into the atlas, with a distance field reaching
   // SDF_PADDING atlas pixels outside the outline.
+  static constexpr size_t MAX_FONT_BYTES = size_t(64) << 20;  // larger is no font of ours
   static constexpr int SDF_BASE_SIZE = 40;
   static constexpr int SDF_PADDING = 10;
   static constexpr double SDF_EDGE = 128.0 / 255.0;
@@ -51,7 +52,8 @@ class Font {
   // read or is not a font.
   static std::shared_ptr<Font> load(const std::string& path);
   // The same from bytes already in memory; null when they are not a font.
-  static std::shared_ptr<Font> from_bytes(std::vector<uint8_t> bytes);
+  // A file that fails check_truetype_font (font_check.h) is refused; *why then says how.
+  static std::shared_ptr<Font> from_bytes(std::vector<uint8_t> bytes, std::string* why = nullptr);
 
   ~Font();
   Font(const Font&) = delete;

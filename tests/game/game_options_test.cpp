@@ -21,8 +21,15 @@ TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
       {{}, {}},
       {{"--autotest"}, {{"autotest", true}}},
       {{"autotest"}, {{"autotest", true}}},  // the dashes are optional
-      {{"--autotest=0"}, {{"autotest", "0"}}},
-      {{"----x"}, {{"--x", true}}},  // only one leading "--" goes
+      // Switches: on alone or with a yes; a no, or a value that is no answer, leaves them off.
+      {{"--autotest=0"}, {}},
+      {{"--autotest=no"}, {}},
+      {{"--offline=OFF", "--net=false"}, {}},
+      {{"--portrait=maybe", "--fullscreen=0"}, {}},
+      {{"--tour=YES", "--dbg=1", "--net=true", "--offline=on"},
+       {{"tour", true}, {"dbg", true}, {"net", true}, {"offline", true}}},
+      {{"--tour", "--tour=no"}, {}},  // a later one wins, also to switch off
+      {{"----x"}, {{"--x", true}}},   // only one leading "--" goes
       {{"-x"}, {{"-x", true}}},
       {{"--lang=ru"}, {{"lang", "ru"}}},
       {{"--lang=ru=en"}, {{"lang", "ru"}}},  // cut at the second "="
@@ -30,7 +37,8 @@ TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
       {{"--lang="}, {{"lang", ""}}},
       {{"--api=https://x.example/v1?a"}, {{"api", "https://x.example/v1?a"}}},
       {{"--lang=ru", "lang=en"}, {{"lang", "en"}}},  // a later one wins
-      {{"--tour", "--tour=1"}, {{"tour", "1"}}},
+      {{"--tour", "--tour=1"}, {{"tour", true}}},
+      {{"--size=0"}, {{"size", "0"}}},  // an option with a value keeps it as it is
       {{"--shots-only", "--dbg3"}, {{"shots-only", true}, {"dbg3", true}}},
       {{"--=v"}, {{"", "v"}}},
   };
@@ -43,11 +51,12 @@ TEST(GameOptions, ParsesArgumentsTheWayTheCommandLineMeansThem) {
 
 TEST(GameOptions, FlagCountsPresenceAndArgTextShowsTheValue) {
   Game g;
-  g.args = game::parse_args({"--autotest=0", "--net", "--lang=ru"});
-  EXPECT_TRUE(g.flag("autotest"));  // even "0" switches it on
+  g.args = game::parse_args({"--autotest=0", "--net", "--lang=ru", "--api=0"});
+  EXPECT_FALSE(g.flag("autotest"));  // "0" is no
   EXPECT_TRUE(g.flag("net"));
   EXPECT_FALSE(g.flag("tour"));
-  EXPECT_EQ(g.arg_text("autotest"), "0");
+  EXPECT_TRUE(g.flag("api"));  // not a switch: any value counts
+  EXPECT_EQ(g.arg_text("autotest"), "");
   EXPECT_EQ(g.arg_text("net"), "true");
   EXPECT_EQ(g.arg_text("lang"), "ru");
   EXPECT_EQ(g.arg_text("tour"), "");

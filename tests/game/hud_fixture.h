@@ -21,6 +21,7 @@
 #include "game/hud.h"
 #include "game/net.h"
 #include "game/sfx.h"
+#include "tests/io/temp_dir.h"
 
 namespace game::hud_test {
 
@@ -28,7 +29,7 @@ namespace game::hud_test {
 inline const std::string& hud_sound_root() {
   static const std::string root = [] {
     namespace fs = std::filesystem;
-    fs::path r = fs::temp_directory_path() / ("tarvoline_hud_" + std::to_string(getpid()));
+    fs::path r = fs::path(test_io::process_temp_dir()) / "hud";
     fs::create_directories(r / "assets/audio");
     fs::create_directories(r / "assets/music");
     std::vector<int16_t> tone(22050 / 2, 8000);
@@ -148,9 +149,7 @@ class HudTest : public ::testing::Test {
   }
   // The profile writes to a file of this test's own.
   void use_save_file() {
-    save_file = (std::filesystem::temp_directory_path() /
-                 ("tarvoline_hud_profile_" + std::to_string(getpid()) + ".cfg"))
-                    .string();
+    save_file = test_io::process_temp_dir() + "/hud_profile.cfg";
     profile.save_path = save_file;
   }
 

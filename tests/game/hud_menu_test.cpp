@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/ui/text_block.h"
 #include "engine/ui/text_field.h"
@@ -402,6 +403,51 @@ TEST_F(HudTest, PageKeysCloseThePopupThenThePage) {
   h.show_menu(false);
   step();
   EXPECT_FALSE(key(Key::ESCAPE));
+}
+
+}  // namespace
+}  // namespace game::hud_test
+
+namespace game::hud_test {
+namespace {
+
+// Progress that is not being saved is said where the player looks: the menu's note for a copy
+// that does not save, and for a failing save a toast of its reason (once) with the same note.
+TEST_F(HudTest, TheMenuAndAToastSayWhenProgressIsNotSaved) {
+  Hud& h = start();
+  EXPECT_FALSE(h.save_note_lbl->visible);
+
+  profile.read_only = true;
+  h.refresh_texts();
+  EXPECT_TRUE(h.save_note_lbl->visible);
+  EXPECT_EQ(h.save_note_lbl->text,
+            bind_words("The game is open twice: progress is saved only in the other window"));
+
+  profile.read_only = false;
+  profile.save_path = "/dev/null/tarvoline.cfg";  // its folder is a file
+  EXPECT_FALSE(profile.save());
+  EXPECT_FALSE(profile.save());  // the same reason again: no second toast
+  // The texts of the labels under each toast.
+  std::function<void(const eng::Node*, std::string&)> texts = [&](const eng::Node* n,
+                                                                  std::string& out) {
+    if (auto* l = dynamic_cast<const eng::Label*>(n)) out += l->text;
+    for (size_t i = 0; i < n->child_count(); ++i) texts(n->child(i), out);
+  };
+  std::vector<std::string> toasts;
+  for (size_t i = 0; i < h.pages->toasts->child_count(); ++i) {
+    toasts.emplace_back();
+    texts(h.pages->toasts->child(i), toasts.back());
+  }
+  EXPECT_EQ(toasts, std::vector<std::string>{
+                        "Progress cannot be saved: a file stands where its folder should be"});
+  h.refresh_texts();
+  EXPECT_TRUE(h.save_note_lbl->visible);
+  EXPECT_EQ(h.save_note_lbl->text, bind_words(profile.save_problem_text()));
+
+  profile.lang = "ru";
+  h.refresh_texts();
+  EXPECT_EQ(h.save_note_lbl->text,
+            bind_words("Прогресс не сохраняется: на месте папки лежит файл"));
 }
 
 }  // namespace

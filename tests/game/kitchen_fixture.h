@@ -13,6 +13,7 @@
 #include "engine/gfx/camera.h"
 #include "game/cheese.h"
 #include "game/world.h"
+#include "tests/io/temp_dir.h"
 
 namespace kitchen_test {
 
@@ -28,9 +29,9 @@ inline const char* LAYOUT = R"({
   "obstacles": [[3.0, 1.0, 0.5, 1.0], [-3.0, 1.5, 0.6, 0.6]]
 })";
 
-// Named per process: ctest runs every test as its own process, all at once.
+// In the process's own folder: ctest runs every test as its own process, all at once.
 inline std::string write_file(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+  std::string path = test_io::process_temp_dir() + "/" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -27,6 +27,7 @@
 #include "game/net.h"
 #include "game/sfx.h"
 #include "game/slipper.h"
+#include "tests/io/temp_dir.h"
 
 namespace main_test {
 
@@ -114,9 +115,7 @@ struct Flow {
   }
   Flow(const Flow&) = delete;
 
-  static std::string save_path() {
-    return testing::TempDir() + "/" + std::to_string(getpid()) + "_main_profile.cfg";
-  }
+  static std::string save_path() { return test_io::process_temp_dir() + "/main_profile.cfg"; }
   static void forget_profile() { std::remove(save_path().c_str()); }
 
   // The flow's insides, as the self-check tour sees them.

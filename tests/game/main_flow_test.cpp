@@ -189,6 +189,31 @@ TEST(Saving, ARunContinuesFromTheFileAfterARestart) {
   }
 }
 
+// A run saved at its cards at the last wave the profile keeps, continued and carried on: the
+// waves stay within that bound, so every save of it reads back as it was.
+TEST(Saving, ARunAtTheLastWaveStaysWithinTheBound) {
+  constexpr int64_t LAST = game::RunSnapshot::MAX_WAVE;
+  {
+    Flow f;
+    f.main->start_game();
+    f.probe().waves().start_wave(LAST);
+    f.probe().waves().to_spawn.clear();
+    f.step();
+    ASSERT_EQ(f.probe().stage().gs, GS::CARDS);
+    f.main->to_menu();
+  }
+  Flow again(false, {}, true);
+  EXPECT_EQ(again.game.run["wave"], LAST);
+  EXPECT_EQ(again.game.run["cards"], true);
+  again.probe().on_play();
+  if (again.probe().stage().gs == GS::CARDS)
+    again.probe().upgrades().on_upgrade(game::Upgrade::BIG);
+  ASSERT_EQ(again.probe().stage().gs, GS::PLAY);
+  EXPECT_EQ(again.probe().run().wave, LAST);
+  EXPECT_EQ(again.game.run["wave"], LAST);
+  EXPECT_EQ(game::RunSnapshot::from_json(again.game.run).wave, LAST);
+}
+
 TEST(Saving, ADamagedRunStillGivesAPlayableGame) {
   struct Case {
     const char* what;

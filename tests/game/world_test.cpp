@@ -101,6 +101,35 @@ TEST(WorldLayout, RejectsABrokenFileWithOneMessageNamingTheFault) {
          return j.dump();
        }(),
        "\"obstacles\" / \"1\" must be a list of 4 numbers"},
+      // Valid numbers outside what a kitchen can be.
+      {with("table", "rx", 1e308), "\"table\" / \"rx\" must be above 0.15 and at most 50"},
+      {with("plate", "radius", -1), "\"plate\" / \"radius\" must be above 0"},
+      {with("plate", "radius", 5), "\"plate\" / \"radius\" must be above 0 and at most 4.5"},
+      {with("camera", "target", {0, 1e300, 0}), "\"camera\" / \"target\" must be at least -100"},
+      {with("sun", "dir_from", {1e300, 1e300, 0}), "\"sun\" / \"dir_from\" must be at least"},
+      {with("cheese", "wheel_center", {9, 0}),
+       "\"cheese\" / \"wheel_center\" must lie on the table"},
+      {with("cheese", "R", 1e9), "\"cheese\" / \"R\" must be above 0 and at most 4.5"},
+      {with("cheese", "theta1", 400), "\"cheese\" / \"theta1\" must be at most 360 degrees past"},
+      {[&] {
+         nlohmann::json j = good;
+         j["obstacles"][2] = {0, 0, 1e6, 1};
+         return j.dump();
+       }(),
+       "\"obstacles\" / \"2\" radius must be above 0 and at most 2.25"},
+      {[&] {
+         nlohmann::json j = good;
+         j["obstacles"][0] = {40, 0, 0.5, 1};
+         return j.dump();
+       }(),
+       "\"obstacles\" / \"0\" must stand on the table"},
+      {[&] {
+         nlohmann::json j = good;
+         j["obstacles"] = nlohmann::json::array();
+         for (int i = 0; i < 100000; ++i) j["obstacles"].push_back({0, 0, 0.1, 0.1});
+         return j.dump();
+       }(),
+       "\"obstacles\" must hold at most 64 obstacles"},
   };
   for (const Case& c : cases) {
     std::string err;

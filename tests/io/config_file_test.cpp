@@ -153,3 +153,47 @@ TEST(ConfigFile, FileRoundTripAndMissingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lenient reader keeps every line that parses and says which it dropped and whether the end
+// was missing; the strict one refuses any such text whole.
+TEST(ConfigFileLenient, KeepsWhatParsesAndReportsTheRest) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> keys;  // "section/key" kept, in order
+    std::vector<size_t> bad_lines;
+    bool cut_off;
+  };
+  const Case cases[] = {
+      {"whole", "[a]\nx = 1\ny = 2\n; end\n", {"a/x", "a/y"}, {}, false},
+      {"a bad value", "[a]\nx = 1@\ny = 2\n; end\n", {"a/y"}, {2}, false},
+      {"invalid UTF-8", "[a]\nx = \"\xff\"\ny = 2\n; end\n", {"a/y"}, {2}, false},
+      {"a number past any double", "[a]\nx = 1e999\ny = 2\n; end\n", {"a/y"}, {2}, false},
+      {"a key before any section", "x = 1\n[a]\ny = 2\n; end\n", {"a/y"}, {1}, false},
+      {"a damaged section drops its keys",
+       "[a\nx = 1\n[b]\ny = 2\n; end\n",
+       {"b/y"},
+       {1, 2},
+       false},
+      {"the closing line without its newline", "[a]\nx = 1\n; end", {"a/x"}, {}, false},
+      {"cut after a line", "[a]\nx = 1\ny = 2\n", {"a/x", "a/y"}, {}, true},
+      {"cut inside a line", "[a]\nx = 1\ny = 23", {"a/x"}, {3}, true},
+      {"empty", "", {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    eng::ConfigDamage damage;
+    ConfigFile f = ConfigFile::from_text_lenient(c.text, &damage);
+    std::vector<std::string> keys;
+    for (const std::string& s : f.sections())
+      for (const std::string& k : f.keys(s)) keys.push_back(s + "/" + k);
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(damage.bad_lines, c.bad_lines) << c.what;
+    EXPECT_EQ(damage.cut_off, c.cut_off) << c.what;
+    bool whole = !damage.any() && !c.text.empty() && c.text.back() == '\n';
+    EXPECT_EQ(ConfigFile::from_text(c.text).has_value(), whole) << c.what;
+  }
+}
+
+}  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "tests/io/temp_dir.h"
 
 namespace {
@@ -80,6 +83,53 @@ TEST(Files, AtomicWriteInterruptedAtEveryStepKeepsTheOldFile) {
   EXPECT_FALSE(eng::write_file_atomic(dir.file("fresh.cfg"), "data"));
   eng::fail_atomic_writes_at(WriteStep::NONE);
   EXPECT_FALSE(eng::file_exists(dir.file("fresh.cfg")));
+}
+
+// A folder that cannot be flushed after the rename fails the save: the new file is there but may
+// not survive a power cut, so the caller must not take it as saved.
+TEST(Files, AFailedFolderFlushIsAFailedSave) {
+  test_io::TempDir dir;
+  std::string path = dir.file("profile.cfg");
+  eng::fail_atomic_writes_at(WriteStep::SYNC_DIR);
+  std::string why;
+  EXPECT_FALSE(eng::write_file_atomic(path, "data", eng::FileAccess::OWNER, &why));
+  eng::fail_atomic_writes_at(WriteStep::NONE);
+  EXPECT_EQ(why, "Input/output error");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"profile.cfg"});
+}
+
+// Each failure leaves its cause in errno and *why, so a caller can tell the player what it is.
+TEST(Files, AFailedWriteSaysWhy) {
+  test_io::TempDir dir;
+  ASSERT_TRUE(eng::write_file_atomic(dir.file("plain"), "x"));
+  std::string why;
+  EXPECT_FALSE(
+      eng::write_file_atomic(dir.file("plain/profile.cfg"), "data", eng::FileAccess::OWNER, &why));
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_NE(why.find("is a file, not a folder"), std::string::npos) << why;
+  eng::fail_atomic_writes_at(WriteStep::WRITE);
+  EXPECT_FALSE(eng::write_file_atomic(dir.file("full.cfg"), "data", eng::FileAccess::OWNER, &why));
+  eng::fail_atomic_writes_at(WriteStep::NONE);
+  EXPECT_EQ(errno, ENOSPC);
+  EXPECT_EQ(why, "No space left on device");
+}
+
+// Copies kept aside are the file as it stood, the newest last, and no more than asked.
+TEST(Files, CopiesKeptAsideAreFewAndWhole) {
+  test_io::TempDir dir;
+  std::string path = dir.file("p.cfg");
+  std::vector<std::string> copies;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(eng::write_file_atomic(path, "version " + std::to_string(i)));
+    copies.push_back(eng::keep_copy_aside(path, "damaged", 2));
+    ASSERT_FALSE(copies.back().empty());
+  }
+  std::vector<std::string> left = dir.entries();
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 3u);  // the file and two copies
+  EXPECT_EQ(eng::read_file(copies[3]), "version 3");
+  EXPECT_EQ(eng::read_file(copies[4]), "version 4");
+  EXPECT_FALSE(eng::file_exists(copies[2]));
 }
 
 TEST(Files, AtomicWriteFailsWhereNoFolderCanBeMade) {

@@ -36,4 +36,11 @@ class TempDir {
   std::string path_;
 };
 
+// A folder of this test process's own, made at the first call and removed with everything in it
+// when the process exits (a forked child that leaves with _exit does not remove it).
+inline const std::string& process_temp_dir() {
+  static const TempDir dir;
+  return dir.path();
+}
+
 }  // namespace test_io

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/io/files.h"
+#include "engine/text/font_check.h"
 #include "engine/text/utf8.h"
 
 namespace eng {
@@ -27,6 +31,62 @@ TEST(Font, MissingOrBrokenFileGivesNothing) {
   EXPECT_EQ(Font::load("/nonexistent/font.ttf"), nullptr);
   EXPECT_EQ(Font::from_bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), nullptr);
   EXPECT_EQ(Font::from_bytes({}), nullptr);
+}
+
+// A cut or damaged font is refused, with the reason, before the rasteriser reads a byte of it;
+// under the sanitizers a read outside the buffer would fail the test.
+TEST(Font, DamagedFontsAreRefusedWithTheirFault) {
+  auto bytes = read_file(TARVOLINE_PROJECT_DIR "/assets/fonts/Rubik.ttf");
+  ASSERT_TRUE(bytes);
+  const std::vector<uint8_t> real(bytes->begin(), bytes->end());
+  EXPECT_EQ(check_truetype_font(real.data(), real.size()), "");
+
+  auto u16_at = [](const std::vector<uint8_t>& f, size_t at) { return f[at] << 8 | f[at + 1]; };
+  // The directory entry of a table, found by its tag.
+  auto entry = [&](const char* tag) {
+    for (size_t rec = 12; rec + 16 <= real.size(); rec += 16)
+      if (std::memcmp(&real[rec], tag, 4) == 0) return rec;
+    return size_t(0);
+  };
+  auto table = [&](const char* tag) {
+    size_t rec = entry(tag);
+    return size_t(u16_at(real, rec + 8)) << 16 | u16_at(real, rec + 10);
+  };
+  struct Case {
+    const char* what;
+    size_t at;  // where two bytes are overwritten; 0: the file is cut to `keep` bytes
+    uint16_t value;
+    size_t keep;
+  };
+  const Case cases[] = {
+      {"cut inside the header", 0, 0, 8},
+      {"cut inside the directory", 0, 0, 100},
+      {"cut inside the tables", 0, 0, real.size() / 2},
+      {"one byte short", 0, 0, real.size() - 1},
+      {"more tables than the directory holds", 4, 0xffff, 0},
+      {"a table placed past the end", entry("glyf") + 8, 0x7fff, 0},
+      {"a table longer than the file", entry("cmap") + 12, 0x7fff, 0},
+      {"more glyphs than locations", table("maxp") + 4, 0xffff, 0},
+      {"more metrics than glyphs", table("hhea") + 34, 0xffff, 0},
+      {"no metrics at all", table("hhea") + 34, 0, 0},
+      {"a glyph location past its table", table("loca") + 20, 0xffff, 0},
+      {"character map search fields", table("cmap") + u16_at(real, table("cmap") + 10) + 8, 0xfffe,
+       0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> font = real;
+    if (c.at == 0) {
+      font.resize(c.keep);
+    } else {
+      font[c.at] = uint8_t(c.value >> 8);
+      font[c.at + 1] = uint8_t(c.value);
+    }
+    std::string why = check_truetype_font(font.data(), font.size());
+    EXPECT_NE(why, "") << c.what;
+    std::string from_bytes_why;
+    EXPECT_EQ(Font::from_bytes(font, &from_bytes_why), nullptr) << c.what;
+    EXPECT_EQ(from_bytes_why, why) << c.what;
+  }
 }
 
 TEST(Font, MeasureScalesWithSizeAndMatchesLayout) {

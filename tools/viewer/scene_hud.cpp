@@ -1,6 +1,6 @@
 // The interface layer over the kitchen, one scene per screen: hud-play, hud-menu,
-// hud-menu-saved, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in memory
-// only (it has no file), and the score service is the offline one.
+// hud-menu-saved, hud-saves, hud-cards, hud-over, hud-pause and hud-confirm. The profile lives in
+// memory only (it has no file), and the score service is the offline one.
 
 #include "engine/app/app.h"
 #include "engine/core/task.h"
@@ -113,9 +113,24 @@ eng::Task confirm_script(viewer::ViewerContext& ctx) {
   co_await viewer::shoot_after(ctx, 0.4, "confirm");
 }
 
+// Progress that is not being saved: a second copy's note in the menu, then a save that fails
+// (its folder is a file) with its toast and the menu's note.
+eng::Task saves_script(viewer::ViewerContext& ctx) {
+  game::Game& g = g_hud->game;
+  game::Hud* h = g_hud->hud;
+  g.read_only = true;
+  h->show_menu(true);
+  co_await viewer::shoot_after(ctx, 0.6, "menu_read_only");
+  g.read_only = false;
+  g.save_path = "/dev/null/tarvoline.cfg";
+  g.save();
+  co_await viewer::shoot_after(ctx, 0.6, "menu_save_failed");
+}
+
 }  // namespace
 
 VIEWER_SCENE("hud-menu", build_menu, menu_script);
+VIEWER_SCENE("hud-saves", build_menu, saves_script);
 VIEWER_SCENE("hud-menu-saved", build_saved, menu_script);
 VIEWER_SCENE("hud-play", build_menu, play_script);
 VIEWER_SCENE("hud-cards", build_menu, cards_script);

@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
     }
   }
   eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+  // A model that cannot be shown is a failed run, not an empty window (glb names the fault).
+  if (!o.glb.empty() && !eng::glb_loaded(o.glb)) return 1;
 
   eng::App app;
   eng::AppConfig cfg;
@@ -204,6 +206,10 @@ int main(int argc, char** argv) {
     // the script ends still draws and saves its last shot.
     while (!script_done && !app.quitting()) app.frame(1.0 / 60);
     std::printf("viewer: %d shot(s) in %s\n", shot_number, o.shot_dir.c_str());
+    if (app.failed_captures() > 0) {
+      std::fprintf(stderr, "viewer: %d of the shots could not be written\n", app.failed_captures());
+      return 1;
+    }
     return app.quitting() ? app.exit_code() : 0;  // a scene may quit with its own code
   }
   double yaw = eng::deg_to_rad(25);
