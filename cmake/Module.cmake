@@ -43,9 +43,10 @@ function(tarvoline_test name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE TARVOLINE_PROJECT_DIR="${CMAKE_SOURCE_DIR}")
   if(EMSCRIPTEN)
-    # One test per suite, run by node in the project folder.
+    # One test per suite, run by node in the project folder. The coroutines need wasm tail
+    # calls, which Debian's node 18 runs only when asked.
     target_link_options(${name} PRIVATE -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1 -sEXIT_RUNTIME=1)
-    add_test(NAME ${name} COMMAND node --no-experimental-fetch $<TARGET_FILE:${name}>
+    add_test(NAME ${name} COMMAND node --experimental-wasm-return_call --no-experimental-fetch $<TARGET_FILE:${name}>
              WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     return()
   endif()
