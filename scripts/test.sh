@@ -37,14 +37,7 @@ ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
 # The self-check tour's runs, on a virtual screen of their own (artefacts in build/release/tour).
 bash scripts/tour.sh || status=1
-# The browser build and its tests: about 7 minutes on 2 cores, which would take the whole run past
-# its budget there, so by default they run only where there are 4 cores or more.
-# TARVOLINE_WEB=1 runs them anywhere, TARVOLINE_WEB=0 skips them.
-web=${TARVOLINE_WEB:-auto}
-if [ "$web" = auto ]; then
-  if [ "$(nproc)" -ge 4 ]; then web=1; else web=0; fi
-  [ "$web" = 1 ] || echo "test: skipping the browser build on $(nproc) cores (TARVOLINE_WEB=1 runs it)"
-fi
-if [ "$web" != 0 ]; then bash scripts/web_test.sh || status=1; fi
+# The browser build and its tests (about 7 minutes on 2 cores); TARVOLINE_WEB=0 skips them.
+if [ "${TARVOLINE_WEB:-1}" != 0 ]; then bash scripts/web_test.sh || status=1; fi
 [ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status
