@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include "bench/score_load.h"
 #include "server/keys.h"
 #include "server/memory_ranks.h"
 #include "server/sqlite_storage.h"
@@ -93,32 +94,8 @@ bool bench_scores(int seconds, int clients, int cores) {
     threads.emplace_back([&, t] {
       pin_to(client_cpus);
       httplib::Client c("127.0.0.1", server.port());
-      c.set_keep_alive(true);
-      c.set_tcp_nodelay(true);  // as the game's HTTP client does
-      std::mt19937 rng(static_cast<unsigned>(t));
-      int n = 0;
-      while (!go.load()) std::this_thread::yield();
-      while (!done.load()) {
-        char id[40];
-        std::snprintf(id, sizeof id, "bench-%04d-%012d", t, n++);
-        const nlohmann::json body = {{"key", keys[rng() % keys.size()]},
-                                     {"id", id},
-                                     {"score", rng() % 100000},
-                                     {"wave", 30},
-                                     {"kills", 1500},
-                                     {"revives", 0},
-                                     {"secs", 3000},
-                                     {"final", true}};
-        const auto t0 = Clock::now();
-        auto res = c.Post("/score", body.dump(), "application/json");
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (res && res->status == 200)
-          lat[static_cast<size_t>(t)].push_back(ms);
-        else if (failures.fetch_add(1) == 0)
-          std::fprintf(
-              stderr, "  first failure: %s\n",
-              res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
-      }
+      bench::post_scores(c, "bench", t, keys, go, done, lat[static_cast<size_t>(t)], failures,
+                         true);
     });
   }
   const auto t0 = Clock::now();

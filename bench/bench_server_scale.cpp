@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/score_load.h"
 #include "server/pg_storage.h"
 #include "server/redis_ranks.h"
 #include "tests/server/pg_cluster.h"
@@ -70,30 +71,7 @@ void measure_scores(const char* label, const std::vector<int>& ports, int second
   for (int t = 0; t < clients; ++t) {
     threads.emplace_back([&, t] {
       httplib::Client c("127.0.0.1", ports[static_cast<size_t>(t) % ports.size()]);
-      c.set_keep_alive(true);
-      c.set_tcp_nodelay(true);
-      std::mt19937 rng(static_cast<unsigned>(t));
-      int n = 0;
-      while (!go.load()) std::this_thread::yield();
-      while (!done.load()) {
-        char id[48];
-        std::snprintf(id, sizeof id, "%s-%04d-%012d", label, t, n++);
-        const nlohmann::json body = {{"key", keys[rng() % keys.size()]},
-                                     {"id", id},
-                                     {"score", rng() % 100000},
-                                     {"wave", 30},
-                                     {"kills", 1500},
-                                     {"revives", 0},
-                                     {"secs", 3000},
-                                     {"final", true}};
-        const auto t0 = Clock::now();
-        auto res = c.Post("/score", body.dump(), "application/json");
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (res && res->status == 200)
-          lat[static_cast<size_t>(t)].push_back(ms);
-        else
-          failures.fetch_add(1);
-      }
+      bench::post_scores(c, label, t, keys, go, done, lat[static_cast<size_t>(t)], failures, false);
     });
   }
   const auto t0 = Clock::now();
