@@ -70,6 +70,7 @@ GpuMesh* upload_mesh(Mesh& mesh, GLuint instance_buffer) {
     std::vector<uint32_t> indices;
     std::vector<MeshVertex> verts = build_vertices(s, indices);
     part = upload_mesh_part(verts, indices, instance_buffer);
+    part.closed = s.closed();
     gpu->parts.push_back(part);
   }
   mesh.gpu = gpu;

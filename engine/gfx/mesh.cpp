@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 
 namespace eng {
 
@@ -17,6 +20,36 @@ void Aabb::expand(Vec3 p) {
 
 size_t Surface::triangle_count() const {
   return (indices.empty() ? positions.size() : indices.size()) / 3;
+}
+
+bool Surface::closed() const {
+  size_t n = triangle_count();
+  if (n == 0) return false;
+  // Vertices joined by position: seams in normals, colours or uvs split them, not the shape.
+  std::map<std::tuple<double, double, double>, uint32_t> ids;
+  std::vector<uint32_t> id(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const Vec3& p = positions[i];
+    id[i] = ids.try_emplace({p.x, p.y, p.z}, uint32_t(ids.size())).first->second;
+  }
+  // Each directed edge once, and its reverse once.
+  std::unordered_map<uint64_t, int> edges;
+  auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
+  for (size_t t = 0; t < n; ++t) {
+    uint32_t v[3];
+    for (int j = 0; j < 3; ++j) {
+      size_t k = indices.empty() ? t * 3 + size_t(j) : indices[t * 3 + size_t(j)];
+      if (k >= positions.size()) return false;
+      v[j] = id[k];
+    }
+    if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) continue;  // a sliver with no area
+    for (int j = 0; j < 3; ++j)
+      if (++edges[key(v[j], v[(j + 1) % 3])] > 1) return false;
+  }
+  if (edges.empty()) return false;
+  for (const auto& [k, count] : edges)
+    if (!edges.count((k << 32) | (k >> 32))) return false;
+  return true;
 }
 
 std::shared_ptr<Mesh> Mesh::from_triangles(std::vector<Vec3> positions, std::vector<Vec3> normals,

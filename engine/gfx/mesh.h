@@ -33,6 +33,10 @@ struct Surface {
   std::string material_name;           // name of the material it came with (glb), kept for look-ups
 
   size_t triangle_count() const;
+  // Watertight and consistently wound: every edge (vertices joined by position) borders
+  // exactly two triangles that run along it in opposite directions. Such a surface can be
+  // drawn with one side culled and still hides all that it hides with both.
+  bool closed() const;
 };
 
 class Mesh {

@@ -21,6 +21,10 @@ struct EnvironmentSettings;
 inline constexpr int MAX_DIR_LIGHTS = 4;
 inline constexpr int MAX_POINT_LIGHTS = 4;
 inline constexpr int GLOW_LEVELS = 4;
+// Depth offsets (slope factor, units) of the shadow map's casters: closed ones cast their back
+// faces and need little; both-faced ones need enough that their lit side is not self-shadowed.
+inline constexpr float SHADOW_OFFSET_CULLED[2] = {0.5f, 1.0f};
+inline constexpr float SHADOW_OFFSET_TWO_SIDED[2] = {1.5f, 2.0f};
 
 // std140 layout of the Frame block (see builtin_shaders.cpp).
 struct FrameBlock {

@@ -130,9 +130,6 @@ size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixe
   return 0;
 }
 
-namespace {
-
-// About the screen area (pixels) a mesh's parts placed by `t` cover.
 double screen_pixels(const GpuMesh& gm, const Transform& t, const LodView& view) {
   Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
   for (const auto& p : gm.parts) {
@@ -143,6 +140,7 @@ double screen_pixels(const GpuMesh& gm, const Transform& t, const LodView& view)
           std::max(hi.z, double(p.hi[2]))};
   }
   if (lo.x > hi.x) return 0;
+  double cap = view.screen_area > 0 ? view.screen_area : 1e300;
   Vec3 s = t.basis.scale();
   // An ellipse over the two largest half extents: what a rounded shape (or a flat one seen
   // face on) covers, at its largest.
@@ -152,20 +150,25 @@ double screen_pixels(const GpuMesh& gm, const Transform& t, const LodView& view)
   double px_per_unit = view.focal_px;
   if (view.perspective) {
     double depth = (t * ((lo + hi) * 0.5) - view.camera_pos).dot(view.camera_forward);
-    if (depth <= h[2]) return 1e300;  // the camera is at or inside it
+    if (depth <= h[2]) return cap;  // the camera is at or inside it
     px_per_unit /= depth;
   }
-  return 3.14159265 * (h[2] * px_per_unit) * (h[1] * px_per_unit);
+  return std::min(cap, 3.14159265 * (h[2] * px_per_unit) * (h[1] * px_per_unit));
 }
 
-// The level of mesh `m` to draw at `t`, uploaded; null when none can be.
-GpuMesh* level_for(Mesh& m, GpuMesh* full, const Transform& t, const LodView& view,
-                   GLuint instance_buffer) {
-  if (m.lods.empty() || view.pixels_per_triangle <= 0) return full;
+namespace {
+
+// The level of mesh `m` to draw at `t` (0: the mesh itself).
+size_t level_for(Mesh& m, const GpuMesh& full, const Transform& t, const LodView& view) {
+  if (m.lods.empty() || view.pixels_per_triangle <= 0) return 0;
   std::vector<size_t> triangles{m.triangle_count()};
   for (const auto& l : m.lods) triangles.push_back(l->triangle_count());
-  size_t level = pick_lod(triangles, screen_pixels(*full, t, view), view.pixels_per_triangle);
-  if (level == 0) return full;
+  return pick_lod(triangles, screen_pixels(full, t, view), view.pixels_per_triangle);
+}
+
+// Level `level` of `m` uploaded, or the full mesh when that level cannot stand in for it.
+GpuMesh* uploaded_level(Mesh& m, GpuMesh* full, size_t level, GLuint instance_buffer) {
+  if (level == 0 || level > m.lods.size()) return full;
   GpuMesh* g = upload_mesh(*m.lods[level - 1], instance_buffer);
   return g && g->parts.size() == full->parts.size() ? g : full;
 }
@@ -181,17 +184,20 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
     GpuMesh* full = upload_mesh(*mi->mesh(), instance_buffer);
     if (!full) continue;
     const Transform& world = mi->world_transform();
-    GpuMesh* gm = level_for(*mi->mesh(), full, world, view, instance_buffer);
-    // Shadows are cast by the level drawn: a coarser proxy would shadow the finer surface
-    // where the two part.
-    GpuMesh* caster_mesh = gm;
+    Mesh& mesh = *mi->mesh();
+    GpuMesh* gm = uploaded_level(mesh, full, level_for(mesh, *full, world, view), instance_buffer);
+    // The shadow and the flat extra pass (a silhouette, an outline) show no surface detail:
+    // both draw the coarsest level. The shadow map holds the faces turned away from the sun
+    // (closed meshes cast with their front faces culled), so a proxy never shades the lit
+    // surface it stands in for.
+    GpuMesh* coarse = uploaded_level(mesh, full, mesh.lods.size(), instance_buffer);
     Mat4 model = Mat4::from_transform(world);
     double depth = (mi->world_position() - camera_pos).dot(camera_forward);
     for (size_t i = 0; i < gm->parts.size(); ++i) {
       if (!gm->parts[i].vao) continue;
-      auto add = [&](Material* mat) {
+      auto add = [&](Material* mat, GpuMesh* from) {
         DrawItem it;
-        it.part = &gm->parts[i];
+        it.part = from->parts[i].vao ? &from->parts[i] : &gm->parts[i];
         it.material = mat;
         it.model = model;
         it.depth = depth;
@@ -202,9 +208,9 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
         (late ? transparent : opaque).push_back(it);
       };
       Material* mat = mi->active_material(i).get();
-      add(mat);
+      add(mat, gm);
       if (mi->extra_pass) {
-        add(mi->extra_pass.get());
+        add(mi->extra_pass.get(), coarse);
         // An extra pass among the opaque ones must come after the surface it covers.
         bool late = mi->extra_pass->transparent() && !mi->extra_pass->only_where_hidden;
         if (!late) opaque.back().priority = 1 << 20;
@@ -212,8 +218,10 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
       if (!shadows || !mi->cast_shadow || mat->transparent()) continue;
       // Standard materials cast plain depth; game shaders run their surface to cut holes.
       DrawItem caster;
-      caster.part = &caster_mesh->parts[i];
+      caster.part = coarse->parts[i].vao ? &coarse->parts[i] : &gm->parts[i];
       caster.model = model;
+      // A mirroring placement turns the faces inside out: such a copy casts with both.
+      caster.cast_culled = caster.part->closed && world.basis.determinant() > 0;
       if (auto* sh = dynamic_cast<ShaderMaterial*>(mat)) {
         GpuProgram* gp = shaders.surface_program(*sh);
         if (!gp->failed && shaders.depth_program(*gp)) {
@@ -245,7 +253,8 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
   auto by_look = [](const DrawItem& a, const DrawItem& b) {
     if (a.program != b.program) return a.program < b.program;
     if (a.material != b.material) return a.material < b.material;
-    return a.part < b.part;
+    if (a.part != b.part) return a.part < b.part;
+    return a.cast_culled < b.cast_culled;
   };
   std::sort(shadow_casters.begin(), shadow_casters.end(), by_look);
   std::sort(still_casters.begin(), still_casters.end(), by_look);

@@ -33,6 +33,9 @@ struct DrawItem {
   double depth = 0;  // distance from the camera along its view
   int priority = 0;
   const LabelDraw* label = nullptr;  // set for text labels instead of a mesh
+  // Shadow casters: drawn with front faces culled (a closed mesh, placed without mirroring);
+  // otherwise both faces cast.
+  bool cast_culled = false;
 };
 
 // What the level of detail is chosen by: how large things look from the camera.
@@ -43,6 +46,8 @@ struct LodView {
   bool perspective = true;
   // The screen area each drawn triangle should have at least (0: always the full mesh).
   double pixels_per_triangle = 0;
+  // The pixels of the view: nothing covers more of them (0: no limit).
+  double screen_area = 0;
 };
 
 // The level of detail to draw (0: the mesh itself, k: its k-th coarser level) when it covers
@@ -72,6 +77,9 @@ struct RenderList {
   std::vector<MeshInstance*> meshes_;
   std::vector<Label3D*> labels_;
 };
+
+// About the screen area (pixels) the parts of `gm` placed by `t` cover, at most the view's.
+double screen_pixels(const GpuMesh& gm, const Transform& t, const LodView& view);
 
 // The camera the tree is seen through: the current one first, else the first found.
 Camera* find_camera(Node& root);

@@ -164,6 +164,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   lod.perspective = proj.m[11] != 0;  // w takes -z
   lod.focal_px = proj.m[5] * f.scene_h * 0.5;
   lod.pixels_per_triangle = f.quality.pixels_per_triangle;
+  lod.screen_area = double(f.scene_w) * f.scene_h;
   list.build_items(r.shaders, r.labels, f.instance_buffer, lod);
   r.lap();
   bool shadows = shadow_pass(f, list);

@@ -121,13 +121,27 @@ void draw_items(FrameState& f, std::vector<DrawItem>& items, bool shadow_pass,
     }
     size_t j = i + 1;
     while (j < items.size() && !items[j].label && items[j].part == it.part &&
-           items[j].material == it.material && items[j].program == it.program)
+           items[j].material == it.material && items[j].program == it.program &&
+           items[j].cast_culled == it.cast_culled)
       ++j;
     if (!any_bound || bound != it.material || bound_prog != it.program) {
       bind_material(*f.shaders, it.material, it.program, shadow_pass, light_vp);
       bound = it.material;
       bound_prog = it.program;
       any_bound = true;
+    }
+    if (shadow_pass) {
+      // Closed casters leave only their faces turned from the sun in the map: the lit surface
+      // then never meets its own depth (no acne), and a coarse proxy shades nothing it covers.
+      // Both-faced casters keep the larger slope offset their lit faces need.
+      if (it.cast_culled) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        glPolygonOffset(SHADOW_OFFSET_CULLED[0], SHADOW_OFFSET_CULLED[1]);
+      } else {
+        glDisable(GL_CULL_FACE);
+        glPolygonOffset(SHADOW_OFFSET_TWO_SIDED[0], SHADOW_OFFSET_TWO_SIDED[1]);
+      }
     }
     glBindVertexArray(it.part->vao);
     bind_instances(f.instance_buffer, i);

@@ -115,9 +115,9 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);  // both faces: thin parts and open meshes still cast
+  // Faces and offsets are set per run of casters (draw_items): closed meshes cast their back
+  // faces, open ones and thin parts both.
   glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
   glDepthMask(GL_TRUE);  // also lets the clears through
   // The still casters are drawn again only when the light's view or they change.
   bool remade = !t.shadow_still.fbo || t.shadow_still.size != size;
@@ -143,6 +143,8 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   }
   draw_items(f, list.shadow_casters, true, &light_vp);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
   return true;
 }
 

@@ -18,6 +18,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;                           // indices
     float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // bounds of its vertices, model space
+    bool closed = false;  // a watertight, consistently wound surface (see Surface::closed)
   };
   std::vector<Part> parts;  // one per surface
   uint64_t version = 0;
