@@ -83,9 +83,9 @@ void for_each_mesh(eng::Node* n, const std::function<void(eng::MeshInstance&)>& 
 Fx::Fx() : Node3D("fx") {
   star_mesh_ = make_star_mesh();
   flash_mesh_ = make_flash_mesh();
-  puff_mesh_ = eng::Mesh::sphere(0.5, 12, 6);
+  puff_mesh_ = make_puff_mesh();
   crumb_mesh_ = eng::Mesh::box({0.035, 0.03, 0.035});
-  ring_mesh_ = eng::Mesh::torus(0.86, 1.0, 32, 6);
+  ring_mesh_ = make_ring_mesh();
   halo_mesh_ = eng::Mesh::torus(0.05, 0.065, 24, 6);
 
   star_mat_ = std::make_shared<eng::StandardMaterial>();

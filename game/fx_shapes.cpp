@@ -54,4 +54,18 @@ std::shared_ptr<eng::Mesh> make_flash_mesh() {
   return m;
 }
 
+std::shared_ptr<eng::Mesh> make_puff_mesh() {
+  auto mesh = eng::Mesh::sphere(0.5, 12, 6);
+  mesh->name = "puff";
+  mesh->lods = {eng::Mesh::sphere(0.5, 8, 4), eng::Mesh::sphere(0.5, 6, 3)};
+  return mesh;
+}
+
+std::shared_ptr<eng::Mesh> make_ring_mesh() {
+  auto mesh = eng::Mesh::torus(0.86, 1.0, 32, 6);
+  mesh->name = "dust_ring";
+  mesh->lods = {eng::Mesh::torus(0.86, 1.0, 20, 4), eng::Mesh::torus(0.86, 1.0, 12, 3)};
+  return mesh;
+}
+
 }  // namespace game

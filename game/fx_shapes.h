@@ -1,6 +1,7 @@
 #pragma once
-// The flat shapes the effects share: a slightly puffed five-pointed star standing in the x-y
-// plane, and the twelve-pointed flash lying in the table plane.
+// The shapes the effects share: a slightly puffed five-pointed star standing in the x-y plane,
+// the twelve-pointed flash lying in the table plane, and the round ones (the puffs' spheres,
+// the dust ring) with coarser levels for when they are seen small, as most of them are.
 #include <memory>
 
 namespace eng {
@@ -11,5 +12,9 @@ namespace game {
 
 std::shared_ptr<eng::Mesh> make_star_mesh();
 std::shared_ptr<eng::Mesh> make_flash_mesh();
+// A sphere of radius 0.5 (120 triangles) with levels of 48 and 24.
+std::shared_ptr<eng::Mesh> make_puff_mesh();
+// A flat ring in the x-z plane from radius 0.86 to 1 (384 triangles), with levels of 160 and 72.
+std::shared_ptr<eng::Mesh> make_ring_mesh();
 
 }  // namespace game

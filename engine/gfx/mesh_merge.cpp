@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -72,39 +73,83 @@ void collect(Node* n, const Transform& to_root, bool is_root,
   for (size_t i = 0; i < n->child_count(); ++i) collect(n->child(i), t, false, out);
 }
 
+bool flat_shaded(const Surface& s) {
+  return s.normals.size() != s.positions.size();
+}
+
+// The mesh a piece gives at level `level` (0: its own): its coarsest when it has fewer levels,
+// its own when a level does not line up with its surfaces.
+const Mesh& piece_level(const MeshInstance& mi, size_t level) {
+  const Mesh& m = *mi.mesh();
+  if (level == 0 || m.lods.empty()) return m;
+  const Mesh& l = *m.lods[std::min(level, m.lods.size()) - 1];
+  if (l.surfaces.size() != m.surfaces.size()) return m;
+  for (size_t i = 0; i < m.surfaces.size(); ++i)
+    if (flat_shaded(l.surfaces[i]) != flat_shaded(m.surfaces[i])) return m;
+  return l;
+}
+
+// The pieces' surfaces at `level`, one group per look, in first-seen order.
+std::vector<Group> merge_level(const std::vector<std::pair<MeshInstance*, Transform>>& pieces,
+                               size_t level) {
+  std::map<LookKey, size_t> index;
+  std::vector<Group> groups;
+  for (auto& [mi, t] : pieces) {
+    const Mesh& mesh = piece_level(*mi, level);
+    for (size_t i = 0; i < mi->surface_count(); ++i) {
+      const Surface& s = mesh.surfaces[i];
+      // The look is the full surface's, so every level of a group keeps its material.
+      const Surface& own = mi->mesh()->surfaces[i];
+      bool flat = flat_shaded(own);
+      std::shared_ptr<Material> mat = mi->active_material(i);
+      LookKey key{mat.get(), mi->extra_pass.get(), mi->cast_shadow, flat};
+      auto [it, fresh] = index.try_emplace(key, groups.size());
+      if (fresh) {
+        Group g;
+        g.material = mat;
+        g.extra_pass = mi->extra_pass;
+        g.cast_shadow = mi->cast_shadow;
+        g.merged.material = mat;
+        g.merged.material_name = own.material_name;
+        groups.push_back(std::move(g));
+      }
+      append(groups[it->second], s, t, flat);
+    }
+  }
+  for (Group& g : groups) {
+    if (!g.any_colors) g.merged.colors.clear();
+    if (!g.any_uvs) g.merged.uvs.clear();
+  }
+  return groups;
+}
+
 }  // namespace
 
 size_t merge_still_meshes(Node3D& root) {
   std::vector<std::pair<MeshInstance*, Transform>> pieces;
   collect(&root, Transform{}, true, pieces);
-  std::map<LookKey, Group> groups;
-  std::vector<LookKey> order;  // first-seen order, so the result does not depend on addresses
-  for (auto& [mi, t] : pieces) {
-    for (size_t i = 0; i < mi->surface_count(); ++i) {
-      const Surface& s = mi->mesh()->surfaces[i];
-      bool flat = s.normals.size() != s.positions.size();
-      std::shared_ptr<Material> mat = mi->active_material(i);
-      LookKey key{mat.get(), mi->extra_pass.get(), mi->cast_shadow, flat};
-      auto [it, fresh] = groups.try_emplace(key);
-      if (fresh) {
-        it->second.material = mat;
-        it->second.extra_pass = mi->extra_pass;
-        it->second.cast_shadow = mi->cast_shadow;
-        it->second.merged.material = mat;
-        it->second.merged.material_name = s.material_name;
-        order.push_back(key);
-      }
-      append(it->second, s, t, flat);
-    }
-  }
+  // As many levels as the piece with the most; a piece with fewer gives its coarsest.
+  size_t levels = 0;
+  for (auto& [mi, t] : pieces) levels = std::max(levels, mi->mesh()->lods.size());
+  std::vector<Group> groups = merge_level(pieces, 0);
+  std::vector<std::vector<Group>> coarser;
+  for (size_t l = 1; l <= levels; ++l) coarser.push_back(merge_level(pieces, l));
   for (auto& [mi, t] : pieces) mi->set_mesh(nullptr);
-  for (const LookKey& key : order) {
-    Group& g = groups[key];
-    if (!g.any_colors) g.merged.colors.clear();
-    if (!g.any_uvs) g.merged.uvs.clear();
+  for (size_t k = 0; k < groups.size(); ++k) {
+    Group& g = groups[k];
     auto mesh = std::make_shared<Mesh>();
     mesh->name = root.name() + "_merged";
     mesh->surfaces.push_back(std::move(g.merged));
+    size_t previous = mesh->triangle_count();
+    for (auto& level : coarser) {
+      auto coarse = std::make_shared<Mesh>();
+      coarse->name = mesh->name + ".lod" + std::to_string(mesh->lods.size() + 1);
+      coarse->surfaces.push_back(std::move(level[k].merged));
+      size_t n = coarse->triangle_count();
+      if (n == 0 || n >= previous) continue;  // no piece of this look got coarser
+      mesh->lods.push_back(std::move(coarse));
+      previous = n;
+    }
     auto* merged = root.add<MeshInstance>(mesh->name, mesh);
     merged->extra_pass = g.extra_pass;
     merged->cast_shadow = g.cast_shadow;

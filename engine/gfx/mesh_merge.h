@@ -12,7 +12,9 @@ namespace eng {
 // material, shadow casting and extra pass, added as a child of root. The pieces keep their
 // nodes (names still resolve, children stay where they are) but lose their meshes. Instances
 // with shader, transparent or missing materials are left as they are. The merged instances are
-// marked still (their shadow is kept between frames). Returns the number of pieces folded in.
+// marked still (their shadow is kept between frames). Pieces with levels of detail give the
+// merged mesh levels of its own: level k joins each piece's k-th (or its coarsest), kept when
+// it has fewer triangles than the level before. Returns the number of pieces folded in.
 size_t merge_still_meshes(Node3D& root);
 
 }  // namespace eng

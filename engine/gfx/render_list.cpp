@@ -124,7 +124,8 @@ void RenderList::sort_opaque(Vec3 camera_pos, Vec3 camera_forward) {
 
 size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle) {
   if (pixels_per_triangle <= 0) return 0;
-  double needed = pixels / pixels_per_triangle;
+  double area = pixels <= LOD_SMOOTH_AREA ? pixels : std::sqrt(pixels * LOD_SMOOTH_AREA);
+  double needed = area / pixels_per_triangle;
   for (size_t l = triangles.size(); l-- > 1;)
     if (double(triangles[l]) >= needed) return l;
   return 0;

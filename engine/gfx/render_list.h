@@ -51,8 +51,13 @@ struct LodView {
 };
 
 // The level of detail to draw (0: the mesh itself, k: its k-th coarser level) when it covers
-// `pixels` of screen: the coarsest with at least one triangle per `pixels_per_triangle` of them
-// (the full mesh when even it has fewer). `triangles` lists the levels' counts, finest first.
+// `pixels` of screen: the coarsest with at least one triangle per `pixels_per_triangle` of
+// them (the full mesh when even it has fewer). Beyond LOD_SMOOTH_AREA pixels the need grows
+// with the square root of the area (the thing's size across) instead: what a rounded surface
+// needs to keep its outline within a pixel, so that large things near the camera keep their
+// shape without a triangle for every few pixels of their flat stretches. `triangles` lists the
+// levels' counts, finest first.
+inline constexpr double LOD_SMOOTH_AREA = 16384;
 size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle);
 
 struct RenderList {
