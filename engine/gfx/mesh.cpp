@@ -25,12 +25,19 @@ size_t Surface::triangle_count() const {
 bool Surface::closed() const {
   size_t n = triangle_count();
   if (n == 0) return false;
-  // Vertices joined by position: seams in normals, colours or uvs split them, not the shape.
-  std::map<std::tuple<double, double, double>, uint32_t> ids;
+  // Vertices joined by position, to a millionth of the surface's size (a seam's two ends,
+  // computed as sin and cos of 0 and 2π, differ in the last bits): seams in normals, colours
+  // or uvs split vertices, not the shape.
+  Aabb box;
+  for (const Vec3& p : positions) box.expand(p);
+  double step = std::max(1e-12, (box.max - box.min).length() * 1e-6);
+  std::map<std::tuple<long long, long long, long long>, uint32_t> ids;
   std::vector<uint32_t> id(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
-    const Vec3& p = positions[i];
-    id[i] = ids.try_emplace({p.x, p.y, p.z}, uint32_t(ids.size())).first->second;
+    Vec3 q = (positions[i] - box.min) / step;
+    std::tuple<long long, long long, long long> k{std::llround(q.x), std::llround(q.y),
+                                                  std::llround(q.z)};
+    id[i] = ids.try_emplace(k, uint32_t(ids.size())).first->second;
   }
   // Each directed edge once, and its reverse once.
   std::unordered_map<uint64_t, int> edges;

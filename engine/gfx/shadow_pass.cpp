@@ -84,7 +84,8 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   int size = f.shadow_size;
   if (!f.targets->shadow.ensure(size)) return false;
   // The square the map covers is centred a little ahead of the camera, snapped to whole texels
-  // so that shadow edges do not crawl while the camera moves.
+  // so that shadow edges do not crawl while the camera moves; its depth range is snapped too,
+  // so that a small move leaves the light's view, and the kept map of still casters, as is.
   double cover = std::max(0.5, sun->shadow_coverage);
   double texel = cover / size;
   Vec3 centre = f.camera_pos + f.camera_forward * (cover * 0.35);
@@ -94,6 +95,7 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   Vec3 c = light_view * centre;
   c.x = std::floor(c.x / texel) * texel;
   c.y = std::floor(c.y / texel) * texel;
+  c.z = std::floor(c.z / texel) * texel;
   double half = cover * 0.5, depth_range = cover * 3;
   Mat4 proj = Mat4::orthographic(c.x - half, c.x + half, c.y - half, c.y + half,
                                  -c.z - depth_range * 0.5, -c.z + depth_range * 0.5);

@@ -115,6 +115,7 @@ TEST(Primitives, AreClosedWoundOutwardsAndOfTheSizeAsked) {
     }
     EXPECT_EQ(degenerate, 0);
     EXPECT_EQ(inward, 0) << "faces wound towards the inside";
+    EXPECT_EQ(s.closed(), p.closed) << "the renderer's own test of closedness";
     if (p.closed) {
       EXPECT_TRUE(closed_and_consistent(tris));
       double v = signed_volume(tris);
@@ -163,6 +164,37 @@ TEST(Primitives, AQuadsUvsRunFromTheTopLeft) {
     EXPECT_DOUBLE_EQ(s.uvs[i].x, p.x < 0 ? 0 : 1);
     EXPECT_DOUBLE_EQ(s.uvs[i].y, p.y > 0 ? 0 : 1);
   }
+}
+
+// What decides whether a surface may cast its shadow with one side culled: a hole, a face
+// wound the wrong way or a stray sheet make it open; split seams and unindexed copies do not.
+TEST(Primitives, ClosednessSeesHolesFlipsAndStraySheets) {
+  auto box = [] { return Mesh::box({1, 1, 1})->surfaces[0]; };
+  Surface flipped = box();
+  std::swap(flipped.indices[1], flipped.indices[2]);
+  Surface holed = box();
+  holed.indices.resize(holed.indices.size() - 3);
+  Surface stray = box();
+  stray.positions.insert(stray.positions.end(), {{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}});
+  uint32_t n = uint32_t(stray.positions.size());
+  stray.indices.insert(stray.indices.end(), {n - 3, n - 2, n - 1});
+  Surface unindexed;
+  for (const Tri& t : triangles(box()))
+    unindexed.positions.insert(unindexed.positions.end(), {t.a, t.b, t.c});
+  const struct {
+    const char* what;
+    Surface surface;
+    bool closed;
+  } cases[] = {
+      {"box", box(), true},
+      {"unindexed box", unindexed, true},
+      {"small sphere", Mesh::sphere(0.01, 12, 6)->surfaces[0], true},
+      {"one face flipped", flipped, false},
+      {"one face missing", holed, false},
+      {"a stray sheet inside", stray, false},
+      {"empty", Surface{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.surface.closed(), c.closed) << c.what;
 }
 
 }  // namespace
