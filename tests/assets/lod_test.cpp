@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,30 @@ TEST(LevelsOfDetail, TheGeneratorAddsCoarserLevelsWithEverySurface) {
     }
     EXPECT_LT(triangles(level), previous * 7 / 10);
     previous = triangles(level);
+    // The shape holds: the same box to a few percent of the head's size, unit normals that
+    // point the way their triangles face.
+    const modelgen::Mesh& full = head.primitives[0].mesh;
+    const modelgen::Mesh& coarse = level[0].mesh;
+    eng::Vec3 flo{1e9, 1e9, 1e9}, fhi{-1e9, -1e9, -1e9}, clo = flo, chi = fhi;
+    auto grow = [](eng::Vec3& lo, eng::Vec3& hi, eng::Vec3 p) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    };
+    for (const auto& v : full.vertices) grow(flo, fhi, v.pos);
+    for (const auto& v : coarse.vertices) grow(clo, chi, v.pos);
+    EXPECT_LT((clo - flo).length() + (chi - fhi).length(), 0.2 * 0.05) << "bounds moved";
+    int against = 0;
+    for (size_t t = 0; t + 2 < coarse.indices.size(); t += 3) {
+      const auto& a = coarse.vertices[coarse.indices[t]];
+      const auto& b = coarse.vertices[coarse.indices[t + 1]];
+      const auto& c = coarse.vertices[coarse.indices[t + 2]];
+      eng::Vec3 face = (b.pos - a.pos).cross(c.pos - a.pos);
+      for (const auto* v : {&a, &b, &c}) {
+        EXPECT_NEAR(v->normal.length(), 1, 1e-3);
+        against += v->normal.dot(face) <= 0;
+      }
+    }
+    EXPECT_EQ(against, 0) << "normals turned against their faces";
   }
   EXPECT_TRUE(scene.nodes[size_t(small)].lods.empty()) << "a small part needs no levels";
 }
@@ -101,6 +126,73 @@ TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {
     EXPECT_EQ(eng::pick_lod(levels, c.pixels, 6), c.level) << c.pixels << " pixels";
   EXPECT_EQ(eng::pick_lod(levels, 100, 0), 0u) << "no pixel budget: always the full mesh";
   EXPECT_EQ(eng::pick_lod({1000}, 100, 6), 0u) << "no levels";
+}
+
+TEST(LevelsOfDetail, BeyondTheSmoothAreaTheNeedGrowsWithSizeAcross) {
+  // Levels of 40000, 14000, 4800 and 1600 triangles at 16 pixels per triangle; up to the
+  // smooth area A the need is A / 16 = 1024 at most.
+  const std::vector<size_t> levels{40000, 14000, 4800, 1600};
+  const double A = eng::LOD_SMOOTH_AREA;
+  struct Case {
+    double pixels;
+    size_t level;
+  };
+  const double exactly_1600 = std::pow(1600.0 * 16, 2) / A;  // sqrt(px · A) / 16 = 1600
+  const Case cases[] = {
+      {A / 4, 3},                // 256 triangles' worth: the coarsest
+      {A, 3},                    // 1024
+      {A * 4, 2},                // four times the area needs only twice the triangles: 2048
+      {exactly_1600, 3},         // exactly the coarsest level's 1600
+      {exactly_1600 * 1.01, 2},  // a little more needs the next
+      {A * 16, 2},               // four times across: 4096
+      {A * 100, 1},              // ten times across: 10240
+      {A * 1600, 0},             // forty times across: 40960, more than the full mesh has
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(eng::pick_lod(levels, c.pixels, 16), c.level) << c.pixels / A << " smooth areas";
+  // Growing the covered area never picks a coarser level.
+  size_t last = levels.size();
+  for (double px = 1; px < 1e8; px *= 1.3) {
+    size_t l = eng::pick_lod(levels, px, 16);
+    EXPECT_LE(l, last) << px;
+    last = l;
+  }
+}
+
+// A mesh uploaded as far as the area estimate looks: its parts' bounds (a non-zero vao marks a
+// drawable part; nothing is drawn).
+eng::GpuMesh parts_of(eng::Vec3 lo, eng::Vec3 hi) {
+  eng::GpuMesh gm;
+  eng::GpuMesh::Part p;
+  p.vao = 1;
+  p.lo[0] = float(lo.x), p.lo[1] = float(lo.y), p.lo[2] = float(lo.z);
+  p.hi[0] = float(hi.x), p.hi[1] = float(hi.y), p.hi[2] = float(hi.z);
+  gm.parts.push_back(p);
+  return gm;
+}
+
+TEST(LevelsOfDetail, TheScreenAreaShrinksWithDistanceAndNeverPassesTheView) {
+  eng::LodView view;
+  view.camera_pos = {0, 0, 0};
+  view.camera_forward = {0, 0, -1};
+  view.focal_px = 1000;
+  view.screen_area = 1280.0 * 720;
+  eng::GpuMesh ball = parts_of({-1, -1, -1}, {1, 1, 1});
+  auto at = [](double z) {
+    eng::Transform t;
+    t.origin = {0, 0, z};
+    return t;
+  };
+  double near_px = eng::screen_pixels(ball, at(-10), view);
+  double far_px = eng::screen_pixels(ball, at(-20), view);
+  EXPECT_NEAR(near_px, 3.14159265 * 100 * 100, 1);  // a unit radius at 10 units: 100 pixels
+  EXPECT_NEAR(far_px, near_px / 4, 1);
+  EXPECT_EQ(eng::screen_pixels(ball, at(-0.5), view), view.screen_area) << "camera inside";
+  EXPECT_EQ(eng::screen_pixels(ball, at(-1.5), view), view.screen_area) << "larger than the view";
+  eng::Transform doubled = at(-20);
+  doubled.basis = eng::Basis::scaling({2, 2, 2});
+  EXPECT_NEAR(eng::screen_pixels(ball, doubled, view), near_px, 1) << "twice as big, twice as far";
+  EXPECT_EQ(eng::screen_pixels(eng::GpuMesh{}, at(-10), view), 0) << "nothing to draw";
 }
 
 }  // namespace

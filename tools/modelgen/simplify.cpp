@@ -166,7 +166,6 @@ class Simplifier {
       Candidate c = queue_.top();
       queue_.pop();
       if (c.version_a != version_[c.a] || c.version_b != version_[c.b]) continue;
-      if (opt_.max_error > 0 && c.cost > opt_.max_error * opt_.max_error) break;
       if (!allowed(c.a, c.b, pos_of(c.place.point))) continue;
       collapse(c.a, c.b, c.place);
     }

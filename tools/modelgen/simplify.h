@@ -18,14 +18,9 @@ struct SimplifyOptions {
   double evenness = 0.02;
   // A collapse may not turn a surviving triangle's face by more than this (cosine).
   double min_face_cos = 0.3;
-  // Stops before a collapse that would move the surface (or, through color_weight, its
-  // colours) by more than about this distance: painted detail and tight curves then keep
-  // their triangles even when the target is not met. 0: no limit.
-  double max_error = 0.0;
 };
 
-// Collapses edges, cheapest first, until the target is met, the cheapest costs more than
-// max_error, or no collapse is allowed. Never
+// Collapses edges, cheapest first, until the target is met or no collapse is allowed. Never
 // flips or folds a triangle, keeps the mesh's topology (no holes closed or opened), and keeps
 // open boundaries in place. Vertices that move take interpolated normals, colours and uvs.
 // Deterministic: the same mesh gives the same result.
