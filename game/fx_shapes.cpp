@@ -57,7 +57,8 @@ std::shared_ptr<eng::Mesh> make_flash_mesh() {
 std::shared_ptr<eng::Mesh> make_puff_mesh() {
   auto mesh = eng::Mesh::sphere(0.5, 12, 6);
   mesh->name = "puff";
-  mesh->lods = {eng::Mesh::sphere(0.5, 8, 4), eng::Mesh::sphere(0.5, 6, 3)};
+  // Even ring counts keep the equator, so a coarse puff is as wide as a fine one.
+  mesh->lods = {eng::Mesh::sphere(0.5, 8, 4), eng::Mesh::sphere(0.5, 6, 2)};
   return mesh;
 }
 

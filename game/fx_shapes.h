@@ -12,7 +12,7 @@ namespace game {
 
 std::shared_ptr<eng::Mesh> make_star_mesh();
 std::shared_ptr<eng::Mesh> make_flash_mesh();
-// A sphere of radius 0.5 (120 triangles) with levels of 48 and 24.
+// A sphere of radius 0.5 (120 triangles) with levels of 48 and 12.
 std::shared_ptr<eng::Mesh> make_puff_mesh();
 // A flat ring in the x-z plane from radius 0.86 to 1 (384 triangles), with levels of 160 and 72.
 std::shared_ptr<eng::Mesh> make_ring_mesh();

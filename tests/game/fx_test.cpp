@@ -8,6 +8,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh_instance.h"
 #include "game/fx.h"
+#include "game/fx_shapes.h"
 #include "tests/game/kitchen_fixture.h"
 
 using eng::Handle;
@@ -33,6 +34,25 @@ std::shared_ptr<eng::StandardMaterial> material_of(eng::Node* n) {
 }
 
 }  // namespace
+
+// The round shapes most effects are made of come with coarser levels of the same size, each
+// clearly coarser than the one before, so a distant puff costs a few triangles.
+TEST(FxShapes, RoundShapesHaveCoarserLevelsOfTheSameSize) {
+  for (const auto& mesh : {game::make_puff_mesh(), game::make_ring_mesh()}) {
+    SCOPED_TRACE(mesh->name);
+    ASSERT_GE(mesh->lods.size(), 2u);
+    size_t previous = mesh->triangle_count();
+    eng::Aabb full = mesh->bounds();
+    for (const auto& level : mesh->lods) {
+      EXPECT_LT(level->triangle_count(), previous * 7 / 10);
+      previous = level->triangle_count();
+      ASSERT_EQ(level->surfaces.size(), mesh->surfaces.size());
+      eng::Aabb b = level->bounds();
+      EXPECT_LT((b.extent() - full.extent()).length(), 0.1 * full.extent().length());
+      EXPECT_LT((b.center() - full.center()).length(), 1e-9);
+    }
+  }
+}
 
 TEST(FxLifetimes, EveryEffectRemovesItselfWhenItsAnimationEnds) {
   struct Case {

@@ -94,6 +94,44 @@ TEST(MeshMerge, LooksStayApartAndWhatCannotMergeIsLeftAlone) {
   for (MeshInstance* kept : {see_through, custom, hidden}) EXPECT_NE(kept->mesh(), nullptr);
 }
 
+// Pieces with levels give the merged mesh levels: level k joins every piece's k-th, or its
+// coarsest when it has fewer, or itself when it has none; each level has fewer triangles.
+TEST(MeshMerge, PiecesWithLevelsGiveTheMergedMeshLevels) {
+  Node3D root("tray");
+  auto china = lit({0.9, 0.9, 0.9});
+  auto with_levels = [](std::vector<int> segments) {
+    auto mesh = Mesh::sphere(0.5, segments[0], segments[0] / 2);
+    for (size_t i = 1; i < segments.size(); ++i)
+      mesh->lods.push_back(Mesh::sphere(0.5, segments[i], segments[i] / 2));
+    return mesh;
+  };
+  auto two = with_levels({32, 16, 8}), one = with_levels({24, 6}), none = with_levels({4});
+  for (auto& [mesh, x] : {std::pair{two, 0.0}, {one, 2.0}, {none, 4.0}}) {
+    auto* mi = root.add<MeshInstance>("piece", mesh);
+    mi->material_override = china;
+    mi->set_position({x, 0, 0});
+  }
+  merge_still_meshes(root);
+  auto merged = merged_children(root);
+  ASSERT_EQ(merged.size(), 1u);
+  const Mesh& m = *merged[0]->mesh();
+  ASSERT_EQ(m.lods.size(), 2u);
+  auto tris = [](const std::shared_ptr<Mesh>& x) { return x->triangle_count(); };
+  EXPECT_EQ(m.triangle_count(), tris(two) + tris(one) + tris(none));
+  EXPECT_EQ(m.lods[0]->triangle_count(), tris(two->lods[0]) + tris(one->lods[0]) + tris(none));
+  EXPECT_EQ(m.lods[1]->triangle_count(), tris(two->lods[1]) + tris(one->lods[0]) + tris(none));
+  for (const auto& level : m.lods) {
+    ASSERT_EQ(level->surfaces.size(), 1u);
+    const Surface& s = level->surfaces[0];
+    EXPECT_EQ(s.material, china) << "a level lost its look";
+    EXPECT_EQ(s.normals.size(), s.positions.size());
+    // Placed like the full mesh: the same box around them.
+    Aabb full = m.bounds(), coarse = level->bounds();
+    EXPECT_NEAR((full.min - coarse.min).length(), 0, 0.05);
+    EXPECT_NEAR((full.max - coarse.max).length(), 0, 0.05);
+  }
+}
+
 TEST(MeshMerge, AMirroredPieceKeepsItsFrontAndBadTrianglesAreDropped) {
   Node3D root("tray");
   auto mat = lit({1, 1, 1});
