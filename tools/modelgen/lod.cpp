@@ -8,9 +8,9 @@ namespace modelgen {
 
 namespace {
 
-// Shares of the full triangle count, finest first. The last is for things seen small or far
-// (a mouse across the table, the furniture behind it) and for the shadow map's proxies.
-constexpr double LEVELS[] = {0.35, 0.12, 0.04};
+// Shares of the full triangle count, finest first. The last is also the shadow map's proxy.
+// (A level at 4 % broke thin shells, the cups and the plate, into shards.)
+constexpr double LEVELS[] = {0.35, 0.12};
 // No primitive of a level goes below this many triangles.
 constexpr size_t MIN_PRIMITIVE_TRIANGLES = 8;
 
