@@ -85,25 +85,40 @@ TEST(LevelsOfDetail, TheGeneratorAddsCoarserLevelsWithEverySurface) {
   EXPECT_TRUE(scene.nodes[size_t(small)].lods.empty()) << "a small part needs no levels";
 }
 
-TEST(LevelsOfDetail, TheGameLoadsTheMiceWithTheirLevels) {
-  auto mouse = eng::load_glb(TARVOLINE_PROJECT_DIR "/assets/models/mouse_grey.glb");
-  ASSERT_TRUE(mouse);
+// Every model the game loads: each level keeps the surfaces, has fewer triangles than the one
+// before, keeps the full mesh's box (to 6 % of its size) and has unit normals.
+TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
+  const char* models[] = {"kitchen", "plate", "props",  "cheese", "mouse_grey", "mouse_brown",
+                          "rat",     "king",  "helmet", "crown",  "trap",       "slipper"};
   int with_levels = 0;
-  std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
-    if (auto* mi = dynamic_cast<eng::MeshInstance*>(n); mi && mi->mesh()) {
-      const eng::Mesh& m = *mi->mesh();
-      size_t previous = m.triangle_count();
-      for (const auto& level : m.lods) {
-        EXPECT_EQ(level->surfaces.size(), m.surfaces.size()) << m.name;
-        EXPECT_LT(level->triangle_count(), previous) << m.name;
-        previous = level->triangle_count();
+  for (const char* name : models) {
+    SCOPED_TRACE(name);
+    auto model =
+        eng::load_glb(std::string(TARVOLINE_PROJECT_DIR "/assets/models/") + name + ".glb");
+    ASSERT_TRUE(model);
+    std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+      if (auto* mi = dynamic_cast<eng::MeshInstance*>(n); mi && mi->mesh()) {
+        const eng::Mesh& m = *mi->mesh();
+        eng::Aabb full = m.bounds();
+        double size = (full.max - full.min).length();
+        size_t previous = m.triangle_count();
+        for (const auto& level : m.lods) {
+          EXPECT_EQ(level->surfaces.size(), m.surfaces.size()) << m.name;
+          EXPECT_LT(level->triangle_count(), previous) << m.name;
+          previous = level->triangle_count();
+          eng::Aabb b = level->bounds();
+          EXPECT_LT((b.min - full.min).length() + (b.max - full.max).length(), 0.06 * size)
+              << m.name << " moved out of its box";
+          for (const eng::Surface& s : level->surfaces)
+            for (const eng::Vec3& nrm : s.normals) ASSERT_NEAR(nrm.length(), 1, 1e-3) << m.name;
+        }
+        with_levels += !m.lods.empty();
       }
-      with_levels += !m.lods.empty();
-    }
-    for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
-  };
-  walk(mouse.get());
-  EXPECT_GE(with_levels, 2) << "the head and body should have levels";
+      for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
+    };
+    walk(model.get());
+  }
+  EXPECT_GE(with_levels, 30) << "most nodes should have levels";
 }
 
 TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {
