@@ -91,10 +91,12 @@ vec3 srgb_to_linear(vec3 c) {
 )";
 
 const char* const LIT_FRAGMENT_MAIN = R"(
+// One power for either half: software GL would work out both sides of an if.
 vec3 sky_color(vec3 d) {
-  float y = d.y;
-  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
-  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+  bool up = d.y >= 0.0;
+  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
+  return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
+            : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
 
 // The sun's shadow, SHADOW_TAPS taps of the map (0: no shadows this frame). Written without
@@ -139,10 +141,18 @@ float ggx(float ndh, float a) {
   return a2 / (3.14159265 * d * d);
 }
 
-vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float shadow) {
-  vec3 n = s.normal;
+// What every light shares at this fragment: worked out once, not once per light.
+struct View {
+  vec3 v;       // towards the eye
+  float ndv;    // clamped away from 0
+  vec3 f0;      // reflectance head-on
+  float rim;    // the rim's strength before the light's direction
+};
+
+vec3 light_surface(SurfaceData s, View w, vec3 l, vec3 radiance, float shadow) {
+  vec3 n = s.normal, v = w.v, f0 = w.f0;
   float ndl = max(dot(n, l), 0.0);
-  float ndv = clamp(dot(n, v), 1e-3, 1.0);
+  float ndv = w.ndv;
   vec3 h = normalize(l + v);
   float ndh = max(dot(n, h), 0.0);
   float a = max(s.roughness * s.roughness, 0.003);
@@ -152,8 +162,7 @@ vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float 
   vec3 spec = f * ggx(ndh, a) * vis * ndl * 3.14159265;
   vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
   // Rim: light wrapping round the silhouette, strongest when the light is beside or behind.
-  float rim = s.rim * pow(1.0 - ndv, 2.0 + (1.0 - s.roughness) * 4.0) *
-              clamp(0.35 + dot(l, -v) * 0.65 + ndl * 0.3, 0.0, 1.0);
+  float rim = w.rim * clamp(0.35 + dot(l, -v) * 0.65 + ndl * 0.3, 0.0, 1.0);
   vec3 rim_col = mix(vec3(1.0), s.albedo, s.rim_tint) * rim;
   return radiance * ((diffuse + spec) * shadow + rim_col * mix(0.6, 1.0, shadow));
 }
@@ -184,6 +193,11 @@ void main() {
   s.roughness = clamp(s.roughness, 0.02, 1.0);
   vec3 v = normalize(u_camera_pos.xyz - v_world_pos);
   vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
+  View w;
+  w.v = v;
+  w.f0 = f0;
+  w.ndv = clamp(dot(s.normal, v), 1e-3, 1.0);
+  w.rim = s.rim * pow(1.0 - w.ndv, 2.0 + (1.0 - s.roughness) * 4.0);
   vec3 c = vec3(0.0);
   // The shadowed light is the first: its shadow is looked up once, outside the loop.
   float sun_shadow =
@@ -191,7 +205,7 @@ void main() {
   int dirs = int(u_counts.x + 0.5);
   for (int i = 0; i < 4; ++i) {
     if (i >= dirs) break;
-    c += light_surface(s, u_dir_dir[i].xyz, u_dir_color[i].rgb, v, f0, i == 0 ? sun_shadow : 1.0);
+    c += light_surface(s, w, u_dir_dir[i].xyz, u_dir_color[i].rgb, i == 0 ? sun_shadow : 1.0);
   }
   int points = int(u_counts.y + 0.5);
   for (int i = 0; i < 4; ++i) {
@@ -199,7 +213,7 @@ void main() {
     vec3 d = u_point_pos[i].xyz - v_world_pos;
     float dist = length(d);
     float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
-    c += light_surface(s, d / max(dist, 1e-4), u_point_color[i].rgb * fall, v, f0, 1.0);
+    c += light_surface(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall, 1.0);
   }
   // Ambient light, a little brighter from above, and the sky in the reflections.
   float ndv = clamp(dot(s.normal, v), 0.0, 1.0);
@@ -281,10 +295,12 @@ const char* const SKY_FRAGMENT = R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform mat4 u_inv_view_proj;
+// One power for either half: software GL would work out both sides of an if.
 vec3 sky_color(vec3 d) {
-  float y = d.y;
-  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
-  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+  bool up = d.y >= 0.0;
+  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
+  return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
+            : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
 void main() {
   vec4 far_point = u_inv_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
@@ -344,8 +360,9 @@ layout(location = 0) out vec4 o_color;
 uniform sampler2D u_scene;
 uniform sampler2D u_glow;
 // Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
-// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES.
-uniform vec4 u_tone;   // x: exposure, z: glow intensity
+// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES, SHARPEN (for a scene drawn smaller than
+// the window).
+uniform vec4 u_tone;   // x: exposure, y: sharpening, z: glow intensity
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
 uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
@@ -383,32 +400,47 @@ float edge_luma(vec3 c) {
   return sqrt(y / (1.0 + y));
 }
 
-// Edge smoothing on the scene: where the brightness changes sharply, blend along the edge's
-// direction (four bilinear taps find the edge, two or four more blend along it).
+// The scene at this pixel: sharpened when it was drawn smaller than the window, and where the
+// brightness changes sharply, blended along the edge's direction: four bilinear taps around the
+// pixel find the edge (and their mean stands in for the blend's inner half), two more blend
+// along it. Every tap here is paid on every pixel: both sides of an if run under software GL.
 vec3 scene_color(vec2 uv) {
   vec3 m = texture(u_scene, uv).rgb;
-#ifndef SMOOTH_EDGES
+#if !defined(SMOOTH_EDGES) && !defined(SHARPEN)
   return m;
 #else
   vec2 t = u_scene_texel.xy;
-  float nw = edge_luma(texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb);
-  float ne = edge_luma(texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb);
-  float sw = edge_luma(texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb);
-  float se = edge_luma(texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb);
+  vec3 cnw = texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb;
+  vec3 cne = texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb;
+  vec3 csw = texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb;
+  vec3 cse = texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb;
+  vec3 around = (cnw + cne + csw + cse) * 0.25;
+  vec3 result = m;
+#ifdef SHARPEN
+  // The pixel pushed away from the mean of the 2 x 2 boxes around it, never past the brightest
+  // or darkest of them (no halos).
+  vec3 lo_c = min(min(min(cnw, cne), min(csw, cse)), m);
+  vec3 hi_c = max(max(max(cnw, cne), max(csw, cse)), m);
+  result = clamp(m + (m - around) * u_tone.y, lo_c, hi_c);
+#endif
+#ifdef SMOOTH_EDGES
+  float nw = edge_luma(cnw), ne = edge_luma(cne), sw = edge_luma(csw), se = edge_luma(cse);
   float lm = edge_luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  if (hi - lo < max(0.03, hi * 0.063)) return m;
+  // Along the edge, as far as the shorter part of the gradient allows (a shallow edge blends far
+  // along it, a corner hardly at all).
   vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
   float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
   float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * rcp_min, vec2(-6.0), vec2(6.0)) * t;
-  vec3 a = 0.5 * (texture(u_scene, uv - dir * (1.0 / 6.0)).rgb +
-                  texture(u_scene, uv + dir * (1.0 / 6.0)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
-                             texture(u_scene, uv + dir * 0.5).rgb);
+  vec3 b = around * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
+                                  texture(u_scene, uv + dir * 0.5).rgb);
   float lb = edge_luma(b);
-  return (lb < lo || lb > hi) ? a : b;
+  bool edge = hi - lo >= max(0.03, hi * 0.063);
+  result = edge ? (lb < lo || lb > hi ? around : b) : result;
+#endif
+  return result;
 #endif
 }
 

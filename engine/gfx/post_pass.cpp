@@ -102,6 +102,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
                                                             : 2;
   // Edges are smoothed here when the scene was not multisampled (and the quality asks for it).
   features.smooth_edges = t.scene.samples <= 1 && f.quality.smooth_edges;
+  // A scene drawn smaller than the window is scaled up here, and sharpened as it is.
+  features.sharpen = f.quality.sharpen > 0 && f.scene_w < f.fb_w;
   std::vector<FullscreenOverlay*> folded;
   GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
   if (!final_program) return;
@@ -115,7 +117,7 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glUniform1i(fp.location("u_glow"), 1);
   // The chain sums GLOW_LEVELS levels; divide so the intensity means the same at any depth.
   float intensity = glow ? float(env.glow_intensity / (GLOW_LEVELS - 1) * 2.0) : 0.f;
-  glUniform4f(fp.location("u_tone"), float(env.exposure), 0, intensity, 0);
+  glUniform4f(fp.location("u_tone"), float(env.exposure), float(f.quality.sharpen), intensity, 0);
   glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
               float(env.brightness), 0);
   glUniform4f(fp.location("u_scene_texel"), 1.0f / f.scene_w, 1.0f / f.scene_h, 0, 0);

@@ -27,8 +27,10 @@ struct QualitySettings {
   int glow_first_step = 4;    // the glow chain starts at 1/N of the scene's size
   // Levels of detail: the screen area each drawn triangle should have at least.
   double pixels_per_triangle = 6;
-  // Edge smoothing in the final pass (a scaled-up scene is soft enough without).
+  // Edge smoothing in the final pass.
   bool smooth_edges = true;
+  // How much the final pass sharpens a scene drawn smaller than the window (0: not at all).
+  double sharpen = 0;
 };
 QualitySettings quality_settings(QualityLevel q);
 

@@ -40,6 +40,7 @@ std::string FinalFeatures::defines() const {
   if (glow == 1) d += "#define GLOW_ADD\n";
   if (glow == 2) d += "#define GLOW_SCREEN\n";
   if (smooth_edges) d += "#define SMOOTH_EDGES\n";
+  if (sharpen) d += "#define SHARPEN\n";
   return d;
 }
 

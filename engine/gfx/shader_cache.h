@@ -38,6 +38,7 @@ struct FinalFeatures {
   bool agx = true;
   int glow = -1;  // -1 none, else GlowBlend: 0 soft light, 1 add, 2 screen
   bool smooth_edges = true;
+  bool sharpen = false;  // for a scene drawn smaller than the window
   std::string defines() const;
 };
 
