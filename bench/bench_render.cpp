@@ -110,6 +110,14 @@ void build_objects(eng::Node& root) {
   }
 }
 
+// The first environment in the tree (null when there is none).
+eng::Environment* find_environment(eng::Node& n) {
+  if (auto* e = dynamic_cast<eng::Environment*>(&n)) return e;
+  for (size_t i = 0; i < n.child_count(); ++i)
+    if (auto* e = find_environment(*n.child(i))) return e;
+  return nullptr;
+}
+
 void print_row(const char* name, const Figures& f, double clear_ms, double fill_ms) {
   double units = (f.ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms);
   std::printf(
@@ -268,6 +276,15 @@ int main(int argc, char** argv) {
   r.set_timing(true);
   Figures busy_timed = measure(app, std::max(3, frames / 3), [&] { r.render(*kitchen, vp, 1.0); });
   r.set_timing(false);
+  // The same frame without its glow: what the glow's chain and its tap cost.
+  Figures no_glow;
+  if (eng::Environment* env = find_environment(*kitchen)) {
+    env->settings.glow = false;
+    r.set_timing(true);
+    no_glow = measure(app, std::max(3, frames / 3), [&] { r.render(*kitchen, vp, 1.0); });
+    r.set_timing(false);
+    env->settings.glow = true;
+  }
   Figures objects = measure(app, frames, [&] { r.render(*objects_holder, vp, 1.0); });
   r.set_timing(true);
   Figures objects_timed =
@@ -279,6 +296,9 @@ int main(int argc, char** argv) {
   print_row("busy kitchen", busy, clear.ms, fill.ms);
   print_stages(busy_timed);
   print_row("busy kitchen, app frame", whole, clear.ms, fill.ms);
+  std::printf("%-28s shadow %.2f  scene %.2f  post %.2f  overlay %.2f ms\n",
+              "  stages without glow", no_glow.stats.ms_shadow, no_glow.stats.ms_scene,
+              no_glow.stats.ms_post, no_glow.stats.ms_overlay);
   print_row("200 lit objects", objects, clear.ms, fill.ms);
   print_stages(objects_timed);
   final_pass_variants(app, r, *kitchen, frames, clear.ms, fill.ms);

@@ -2,8 +2,8 @@
 // How much the renderer spends on a frame, in three levels, and the controller that picks the
 // level from the frames' own times so that a player never has to. At "high" the frame is drawn
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
-// final pass scales it up), with one tap of the shadow map instead of five, the glow at half
-// its resolution, coarser levels of detail and no edge smoothing.
+// final pass scales it up, smoothing its edges and sharpening it as it does), with one tap of
+// the shadow map instead of five, the glow at half its resolution and coarser levels of detail.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
 // two seconds, and steps back up when there is room: after two windows of two seconds each in

@@ -46,11 +46,12 @@ std::vector<Program> engine_programs() {
                      lit_vertex(), standard_fragment_source(features, taps)});
   for (bool agx : {false, true})
     for (int glow : {-1, 0, 1, 2})
-      for (bool smooth : {false, true}) {
-        FinalFeatures f;
-        f.agx = agx, f.glow = glow, f.smooth_edges = smooth;
-        out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
-      }
+      for (bool smooth : {false, true})
+        for (bool sharpen : {false, true}) {
+          FinalFeatures f;
+          f.agx = agx, f.glow = glow, f.smooth_edges = smooth, f.sharpen = sharpen;
+          out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
+        }
   return out;
 }
 
