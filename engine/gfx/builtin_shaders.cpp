@@ -368,7 +368,8 @@ uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
 uniform float TIME;
 
-// AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back.
+// AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back; returns
+// the display colour before its power of 2.2 back to linear light (agx_srgb applies both).
 vec3 agx(vec3 c) {
   const mat3 to_agx = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
                            0.0784335999999992, 0.878468636469772, 0.0784336,
@@ -385,8 +386,16 @@ vec3 agx(vec3 c) {
   vec3 x4 = x2 * x2;
   c = 15.5 * x4 * x2 - 40.14 * x4 * c + 31.96 * x4 - 6.868 * x2 * c + 0.4298 * x2 + 0.1191 * c -
       0.00232;
-  c = from_agx * c;
-  return pow(max(c, vec3(0.0)), vec3(2.2));  // back to linear light
+  return clamp(from_agx * c, 0.0, 1.0);
+}
+
+// AgX's result in linear light (its power of 2.2) and then sRGB-encoded, sharing one log2 per
+// channel between the two powers (software GL works each power out as a log and an exp).
+vec3 agx_srgb(vec3 hdr) {
+  vec3 p = log2(max(agx(hdr), vec3(1e-10)));
+  vec3 lin = exp2(p * 2.2);
+  vec3 encoded = 1.055 * exp2(p * (2.2 / 2.4)) - 0.055;
+  return mix(lin * 12.92, encoded, step(0.0031308, lin));
 }
 
 vec3 linear_to_srgb(vec3 c) {
@@ -457,11 +466,10 @@ void main() {
   hdr += glow;  // additive glow before tone mapping
 #endif
 #ifdef AGX
-  vec3 c = agx(hdr);
+  vec3 d = agx_srgb(hdr);
 #else
-  vec3 c = clamp(hdr, 0.0, 1.0);
+  vec3 d = linear_to_srgb(hdr);
 #endif
-  vec3 d = linear_to_srgb(c);
 #if defined(GLOW_SOFT_LIGHT)
   // Soft light: glow lifts the colour under it towards its square root, never past white.
   vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);
