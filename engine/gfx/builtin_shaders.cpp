@@ -199,17 +199,16 @@ void main() {
   w.ndv = clamp(dot(s.normal, v), 1e-3, 1.0);
   w.rim = s.rim * pow(1.0 - w.ndv, 2.0 + (1.0 - s.roughness) * 4.0);
   vec3 c = vec3(0.0);
+  // The number of lights is fixed when the program is built: under software GL a loop that
+  // breaks at a count from a uniform costs nearly as much as running to the arrays' end.
+#if DIR_LIGHTS > 0
   // The shadowed light is the first: its shadow is looked up once, outside the loop.
   float sun_shadow =
       shadow_factor(v_world_pos, s.normal, max(dot(s.normal, u_dir_dir[0].xyz), 0.0));
-  int dirs = int(u_counts.x + 0.5);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= dirs) break;
+  for (int i = 0; i < DIR_LIGHTS; ++i)
     c += light_surface(s, w, u_dir_dir[i].xyz, u_dir_color[i].rgb, i == 0 ? sun_shadow : 1.0);
-  }
-  int points = int(u_counts.y + 0.5);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= points) break;
+#endif
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = u_point_pos[i].xyz - v_world_pos;
     float dist = length(d);
     float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
