@@ -51,6 +51,9 @@ void main() {
   v_color = a_color;
   v_uv = a_uv;
   gl_Position = u_view_proj * wp;
+#ifdef DEPTH_NUDGE
+  // Only in the programs of materials that nudge: software GL shades vertices on one thread and
+  // pays for both sides of an if.
   if (u_depth_nudge > 0.0) {
     // The depth of a point nearer the camera, at this vertex's place on the screen: done here
     // rather than per fragment, so the depth test can still run before the fragment shader.
@@ -60,6 +63,7 @@ void main() {
     vec4 clip = u_view_proj * vec4(nearer, 1.0);
     gl_Position.z = clip.z / clip.w * gl_Position.w;
   }
+#endif
 }
 )";
 

@@ -10,8 +10,9 @@
 
 namespace eng {
 
-std::string lit_vertex_source() {
-  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+std::string lit_vertex_source(bool depth_nudge) {
+  return std::string(depth_nudge ? "#define DEPTH_NUDGE\n" : "") + shaders::FRAME_BLOCK +
+         shaders::LIT_VERTEX;
 }
 
 std::string LitVariant::defines() const {
@@ -61,6 +62,9 @@ std::string overlay_fragment_source(const std::string& body) {
 
 namespace {
 
+// Marks a game shader's variants built with the depth nudge (above every LitVariant key).
+constexpr int NUDGE_KEY = 1 << 12;
+
 void bind_frame_block(GlProgram& p) {
   GLuint idx = glGetUniformBlockIndex(p.id(), "Frame");
   if (idx != GL_INVALID_INDEX) glUniformBlockBinding(p.id(), idx, 0);
@@ -69,8 +73,9 @@ void bind_frame_block(GlProgram& p) {
   if (sm >= 0) glUniform1i(sm, 1);
 }
 
-bool build_lit(GlProgram& p, const std::string& fragment, GlslDialect d, std::string& log) {
-  if (!p.build(lit_vertex_source(), fragment, d, log)) return false;
+bool build_lit(GlProgram& p, const std::string& fragment, GlslDialect d, std::string& log,
+               bool depth_nudge = true) {
+  if (!p.build(lit_vertex_source(depth_nudge), fragment, d, log)) return false;
   bind_frame_block(p);
   return true;
 }
@@ -147,8 +152,9 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
 
 GpuProgram* ShaderCache::surface_program(ShaderMaterial& m) {
   return game_program(surface_programs_, m, generation_, [&](GpuProgram& gp, std::string& log) {
-    gp.main_variant = variant_.key();
-    return build_lit(*gp.main, lit_fragment_source(gp.body, false, variant_), dialect_, log);
+    bool nudge = m.depth_nudge > 0;
+    gp.main_variant = variant_.key() | (nudge ? NUDGE_KEY : 0);
+    return build_lit(*gp.main, lit_fragment_source(gp.body, false, variant_), dialect_, log, nudge);
   });
 }
 
@@ -157,20 +163,23 @@ GlProgram& ShaderCache::standard(unsigned features) {
   if (!slot) {
     slot = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*slot, standard_fragment_source(features, variant_), dialect_, log))
+    if (!build_lit(*slot, standard_fragment_source(features, variant_), dialect_, log,
+                   features & DEPTH_NUDGE))
       log_error("renderer", "a standard shader variant failed to build: %s", log.c_str());
   }
   return slot->id() ? *slot : magenta();
 }
 
-GlProgram* ShaderCache::lit(GpuProgram& gp) {
+GlProgram* ShaderCache::lit(GpuProgram& gp, bool depth_nudge) {
   if (!gp.main) return nullptr;
-  if (gp.main_variant == variant_.key()) return gp.main.get();
-  auto& slot = gp.by_variant[variant_.key()];
+  int key = variant_.key() | (depth_nudge ? NUDGE_KEY : 0);
+  if (gp.main_variant == key) return gp.main.get();
+  auto& slot = gp.by_variant[key];
   if (!slot) {
     slot = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*slot, lit_fragment_source(gp.body, false, variant_), dialect_, log))
+    if (!build_lit(*slot, lit_fragment_source(gp.body, false, variant_), dialect_, log,
+                   depth_nudge))
       log_error("renderer", "a lighting variant of a shader failed to build: %s", log.c_str());
   }
   return slot->id() ? slot.get() : nullptr;

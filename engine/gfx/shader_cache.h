@@ -32,7 +32,8 @@ struct GpuProgram {
 };
 
 // Features of the standard material's program, fixed when it is built.
-enum StandardFeature : unsigned { VERTEX_COLOR = 1, TEXTURED = 2, UNSHADED = 4 };
+// DEPTH_NUDGE: the vertex stage tests depth as if nearer the camera (Material::depth_nudge).
+enum StandardFeature : unsigned { VERTEX_COLOR = 1, TEXTURED = 2, UNSHADED = 4, DEPTH_NUDGE = 8 };
 // Features of the final pass, fixed when it is built.
 struct FinalFeatures {
   bool agx = true;
@@ -53,7 +54,7 @@ struct LitVariant {
 };
 
 // The sources as the cache wraps them (the tests build the same).
-std::string lit_vertex_source();
+std::string lit_vertex_source(bool depth_nudge = true);
 std::string lit_fragment_source(const std::string& surface, bool depth_only,
                                 const LitVariant& variant = {});
 std::string standard_fragment_source(unsigned features, const LitVariant& variant);
@@ -74,8 +75,9 @@ class ShaderCache {
   // The standard material's program with these features (StandardFeature bits); the magenta
   // one when it does not build.
   GlProgram& standard(unsigned features);
-  // A game shader's program for this frame's lighting; null when it does not build.
-  GlProgram* lit(GpuProgram& gp);
+  // A game shader's program for this frame's lighting, with the depth nudge in its vertex stage
+  // or without; null when it does not build.
+  GlProgram* lit(GpuProgram& gp, bool depth_nudge);
   // Stands in for a shader that failed to build (bright magenta, unshaded).
   GlProgram& magenta();
   // The depth-only version of a game shader; null when it does not build.

@@ -48,6 +48,8 @@ std::vector<Program> engine_programs() {
        {LitVariant{0, 0, 0}, LitVariant{5, 1, 0}, LitVariant{1, 0, 3}, LitVariant{5, 4, 4}})
     out.push_back(
         {"standard, " + v.defines(), lit_vertex(), standard_fragment_source(TEXTURED, v)});
+  out.push_back({"standard, vertices without the depth nudge", lit_vertex_source(false),
+                 standard_fragment_source(0, {})});
   for (bool agx : {false, true})
     for (int glow : {-1, 0, 1, 2})
       for (bool smooth : {false, true})
