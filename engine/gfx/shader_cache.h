@@ -20,8 +20,8 @@ class FullscreenOverlay;
 // programs (the latter made when first needed, from the kept body), the uniforms its file
 // declares and their defaults.
 struct GpuProgram {
-  // Overlays: the program. Lit shaders: the first variant built (main_variant, a
-  // LitVariant::key()); the others in by_variant.
+  // Overlays: the program. Lit shaders: the first variant built (main_variant: its
+  // LitVariant::key(), and whether it has the depth nudge); the others in by_variant.
   std::unique_ptr<GlProgram> main, depth;
   int main_variant = 0;
   std::map<int, std::unique_ptr<GlProgram>> by_variant;
