@@ -1,7 +1,8 @@
 // The drawn frame at 1280×720 in a hidden window: the kitchen at its busiest (75 mice, 121
 // crumbs, 5 traps, about 40 effects, the slipper) and a plain scene of 200 lit objects, each
 // measured with and without the stage timings, against a frame that only clears and one
-// full-window textured pass (the fill-rate unit), all in the same run. A measured run that
+// full-window textured pass (the fill-rate unit), all in the same run; then the final pass alone
+// in each of its variants (what edge smoothing, sharpening and glow cost). A measured run that
 // prints its figures; without a display it says so and exits 0.
 //
 //   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]  (also writes FILE_objects.png)
@@ -27,6 +28,8 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/shader_cache.h"
+#include "engine/gl/gl_context.h"
 
 namespace {
 
@@ -107,6 +110,14 @@ void build_objects(eng::Node& root) {
   }
 }
 
+// The first environment in the tree (null when there is none).
+eng::Environment* find_environment(eng::Node& n) {
+  if (auto* e = dynamic_cast<eng::Environment*>(&n)) return e;
+  for (size_t i = 0; i < n.child_count(); ++i)
+    if (auto* e = find_environment(*n.child(i))) return e;
+  return nullptr;
+}
+
 void print_row(const char* name, const Figures& f, double clear_ms, double fill_ms) {
   double units = (f.ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms);
   std::printf(
@@ -119,6 +130,99 @@ void print_row(const char* name, const Figures& f, double clear_ms, double fill_
 void print_stages(const Figures& f) {
   std::printf("%-28s shadow %.2f  scene %.2f  post %.2f  overlay %.2f ms\n", "  stages",
               f.stats.ms_shadow, f.stats.ms_scene, f.stats.ms_post, f.stats.ms_overlay);
+}
+
+// The window's pixels (RGBA8, GL's row order).
+std::vector<uint8_t> window_pixels(int w, int h) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+// The final pass alone, in each of its variants, on the busy kitchen's HDR scene (the scene
+// stands in for the glow too: a tap costs the same whatever it reads), in rounds so that the
+// machine's load weighs on all alike; with how far each variant's picture is from the first's
+// (the largest difference of a channel, the share of pixels off by more than 2 of 255).
+void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, int frames,
+                         double clear_ms, double fill_ms) {
+  r.render(kitchen, app.viewport(), 1.0);
+  int w = 0, h = 0;
+  std::vector<float> hdr;
+  if (!r.read_scene_hdr(w, h, hdr)) return;
+  eng::ColorTarget scene;
+  eng::ShaderCache cache;
+  std::string log;
+  if (!scene.ensure(w, h, 1, false) || !cache.init(eng::current_glsl_dialect(), 1, log)) return;
+  glBindTexture(GL_TEXTURE_2D, scene.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, hdr.data());
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  struct Variant {
+    const char* name;
+    bool smooth, sharpen;
+    int glow;
+  };
+  const Variant variants[] = {
+      {"final: edges, glow", true, false, 0},   {"final: glow", false, false, 0},
+      {"final: sharpen, glow", false, true, 0}, {"final: edges, sharpen, glow", true, true, 0},
+      {"final: plain", false, false, -1},
+  };
+  const size_t count = std::size(variants);
+  std::vector<eng::GlProgram*> programs;
+  for (const Variant& v : variants) {
+    eng::FinalFeatures f;
+    f.smooth_edges = v.smooth, f.sharpen = v.sharpen, f.glow = v.glow;
+    std::vector<eng::FullscreenOverlay*> folded;
+    programs.push_back(cache.final_program(f, {}, folded));
+  }
+  auto draw = [&](eng::GlProgram& p) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    p.use();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scene.color);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene.color);
+    glUniform1i(p.location("u_scene"), 0);
+    glUniform1i(p.location("u_glow"), 1);
+    glUniform4f(p.location("u_tone"), 1.25f, 0.6f, 0.1f, 0);
+    glUniform4f(p.location("u_grade"), 1.28f, 1.1f, 1.0f, 0);
+    glUniform4f(p.location("u_scene_texel"), 1.0f / w, 1.0f / h, 0, 0);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  };
+  std::vector<std::vector<double>> times(count);
+  for (int round = 0; round < 5; ++round)
+    for (size_t k = 0; k < count; ++k)
+      if (programs[k]) times[k].push_back(measure(app, frames, [&] { draw(*programs[k]); }).ms);
+  std::vector<uint8_t> first;
+  for (size_t k = 0; k < count; ++k) {
+    if (!programs[k]) continue;
+    draw(*programs[k]);
+    std::vector<uint8_t> px = window_pixels(w, h);
+    if (first.empty()) first = px;
+    int worst = 0;
+    size_t off = 0;
+    for (size_t i = 0; i < px.size(); i += 4) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(px[i + c]) - first[i + c]));
+      worst = std::max(worst, d);
+      off += d > 2;
+    }
+    std::sort(times[k].begin(), times[k].end());
+    double ms = times[k][times[k].size() / 2];
+    std::printf(
+        "%-30s %7.2f ms %7.2f fill units   differs by up to %3d, %5.2f%% of pixels by > 2\n",
+        variants[k].name, ms, (ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms), worst,
+        100.0 * off / (px.size() / 4));
+  }
+  glDeleteVertexArrays(1, &vao);
+  scene.release();
+  cache.release();
 }
 
 }  // namespace
@@ -172,6 +276,15 @@ int main(int argc, char** argv) {
   r.set_timing(true);
   Figures busy_timed = measure(app, std::max(3, frames / 3), [&] { r.render(*kitchen, vp, 1.0); });
   r.set_timing(false);
+  // The same frame without its glow: what the glow's chain and its tap cost.
+  Figures no_glow;
+  if (eng::Environment* env = find_environment(*kitchen)) {
+    env->settings.glow = false;
+    r.set_timing(true);
+    no_glow = measure(app, std::max(3, frames / 3), [&] { r.render(*kitchen, vp, 1.0); });
+    r.set_timing(false);
+    env->settings.glow = true;
+  }
   Figures objects = measure(app, frames, [&] { r.render(*objects_holder, vp, 1.0); });
   r.set_timing(true);
   Figures objects_timed =
@@ -183,8 +296,12 @@ int main(int argc, char** argv) {
   print_row("busy kitchen", busy, clear.ms, fill.ms);
   print_stages(busy_timed);
   print_row("busy kitchen, app frame", whole, clear.ms, fill.ms);
+  std::printf("%-28s shadow %.2f  scene %.2f  post %.2f  overlay %.2f ms\n",
+              "  stages without glow", no_glow.stats.ms_shadow, no_glow.stats.ms_scene,
+              no_glow.stats.ms_post, no_glow.stats.ms_overlay);
   print_row("200 lit objects", objects, clear.ms, fill.ms);
   print_stages(objects_timed);
+  final_pass_variants(app, r, *kitchen, frames, clear.ms, fill.ms);
   if (!shot.empty()) {
     r.render(*kitchen, vp, 1.0);
     if (!r.capture_png(shot)) std::fprintf(stderr, "bench_render: cannot write %s\n", shot.c_str());

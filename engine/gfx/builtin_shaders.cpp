@@ -51,6 +51,9 @@ void main() {
   v_color = a_color;
   v_uv = a_uv;
   gl_Position = u_view_proj * wp;
+#ifdef DEPTH_NUDGE
+  // Only in the programs of materials that nudge: software GL shades vertices on one thread and
+  // pays for both sides of an if.
   if (u_depth_nudge > 0.0) {
     // The depth of a point nearer the camera, at this vertex's place on the screen: done here
     // rather than per fragment, so the depth test can still run before the fragment shader.
@@ -60,6 +63,7 @@ void main() {
     vec4 clip = u_view_proj * vec4(nearer, 1.0);
     gl_Position.z = clip.z / clip.w * gl_Position.w;
   }
+#endif
 }
 )";
 
@@ -91,10 +95,12 @@ vec3 srgb_to_linear(vec3 c) {
 )";
 
 const char* const LIT_FRAGMENT_MAIN = R"(
+// One power for either half: software GL would work out both sides of an if.
 vec3 sky_color(vec3 d) {
-  float y = d.y;
-  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
-  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+  bool up = d.y >= 0.0;
+  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
+  return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
+            : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
 
 // The sun's shadow, SHADOW_TAPS taps of the map (0: no shadows this frame). Written without
@@ -139,10 +145,18 @@ float ggx(float ndh, float a) {
   return a2 / (3.14159265 * d * d);
 }
 
-vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float shadow) {
-  vec3 n = s.normal;
+// What every light shares at this fragment: worked out once, not once per light.
+struct View {
+  vec3 v;       // towards the eye
+  float ndv;    // clamped away from 0
+  vec3 f0;      // reflectance head-on
+  float rim;    // the rim's strength before the light's direction
+};
+
+vec3 light_surface(SurfaceData s, View w, vec3 l, vec3 radiance, float shadow) {
+  vec3 n = s.normal, v = w.v, f0 = w.f0;
   float ndl = max(dot(n, l), 0.0);
-  float ndv = clamp(dot(n, v), 1e-3, 1.0);
+  float ndv = w.ndv;
   vec3 h = normalize(l + v);
   float ndh = max(dot(n, h), 0.0);
   float a = max(s.roughness * s.roughness, 0.003);
@@ -152,8 +166,7 @@ vec3 light_surface(SurfaceData s, vec3 l, vec3 radiance, vec3 v, vec3 f0, float 
   vec3 spec = f * ggx(ndh, a) * vis * ndl * 3.14159265;
   vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
   // Rim: light wrapping round the silhouette, strongest when the light is beside or behind.
-  float rim = s.rim * pow(1.0 - ndv, 2.0 + (1.0 - s.roughness) * 4.0) *
-              clamp(0.35 + dot(l, -v) * 0.65 + ndl * 0.3, 0.0, 1.0);
+  float rim = w.rim * clamp(0.35 + dot(l, -v) * 0.65 + ndl * 0.3, 0.0, 1.0);
   vec3 rim_col = mix(vec3(1.0), s.albedo, s.rim_tint) * rim;
   return radiance * ((diffuse + spec) * shadow + rim_col * mix(0.6, 1.0, shadow));
 }
@@ -184,22 +197,26 @@ void main() {
   s.roughness = clamp(s.roughness, 0.02, 1.0);
   vec3 v = normalize(u_camera_pos.xyz - v_world_pos);
   vec3 f0 = mix(vec3(0.08 * s.specular), s.albedo, s.metallic);
+  View w;
+  w.v = v;
+  w.f0 = f0;
+  w.ndv = clamp(dot(s.normal, v), 1e-3, 1.0);
+  w.rim = s.rim * pow(1.0 - w.ndv, 2.0 + (1.0 - s.roughness) * 4.0);
   vec3 c = vec3(0.0);
+  // The number of lights is fixed when the program is built: under software GL a loop that
+  // breaks at a count from a uniform costs nearly as much as running to the arrays' end.
+#if DIR_LIGHTS > 0
   // The shadowed light is the first: its shadow is looked up once, outside the loop.
   float sun_shadow =
       shadow_factor(v_world_pos, s.normal, max(dot(s.normal, u_dir_dir[0].xyz), 0.0));
-  int dirs = int(u_counts.x + 0.5);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= dirs) break;
-    c += light_surface(s, u_dir_dir[i].xyz, u_dir_color[i].rgb, v, f0, i == 0 ? sun_shadow : 1.0);
-  }
-  int points = int(u_counts.y + 0.5);
-  for (int i = 0; i < 4; ++i) {
-    if (i >= points) break;
+  for (int i = 0; i < DIR_LIGHTS; ++i)
+    c += light_surface(s, w, u_dir_dir[i].xyz, u_dir_color[i].rgb, i == 0 ? sun_shadow : 1.0);
+#endif
+  for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = u_point_pos[i].xyz - v_world_pos;
     float dist = length(d);
     float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
-    c += light_surface(s, d / max(dist, 1e-4), u_point_color[i].rgb * fall, v, f0, 1.0);
+    c += light_surface(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall, 1.0);
   }
   // Ambient light, a little brighter from above, and the sky in the reflections.
   float ndv = clamp(dot(s.normal, v), 0.0, 1.0);
@@ -281,10 +298,12 @@ const char* const SKY_FRAGMENT = R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform mat4 u_inv_view_proj;
+// One power for either half: software GL would work out both sides of an if.
 vec3 sky_color(vec3 d) {
-  float y = d.y;
-  if (y >= 0.0) return mix(u_sky_horizon.rgb, u_sky_top.rgb, pow(clamp(y, 0.0, 1.0), 0.6));
-  return mix(u_ground_horizon.rgb, u_ground_bottom.rgb, pow(clamp(-y, 0.0, 1.0), 0.4));
+  bool up = d.y >= 0.0;
+  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
+  return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
+            : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
 void main() {
   vec4 far_point = u_inv_view_proj * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
@@ -344,14 +363,16 @@ layout(location = 0) out vec4 o_color;
 uniform sampler2D u_scene;
 uniform sampler2D u_glow;
 // Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
-// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES.
-uniform vec4 u_tone;   // x: exposure, z: glow intensity
+// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES, SHARPEN (for a scene drawn smaller than
+// the window).
+uniform vec4 u_tone;   // x: exposure, y: sharpening, z: glow intensity
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
 uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
 uniform float TIME;
 
-// AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back.
+// AgX: a log2 encoding in a slightly desaturated working space, a sigmoid, and back; returns
+// the display colour before its power of 2.2 back to linear light (agx_srgb applies both).
 vec3 agx(vec3 c) {
   const mat3 to_agx = mat3(0.842479062253094, 0.0423282422610123, 0.0423756549057051,
                            0.0784335999999992, 0.878468636469772, 0.0784336,
@@ -368,8 +389,16 @@ vec3 agx(vec3 c) {
   vec3 x4 = x2 * x2;
   c = 15.5 * x4 * x2 - 40.14 * x4 * c + 31.96 * x4 - 6.868 * x2 * c + 0.4298 * x2 + 0.1191 * c -
       0.00232;
-  c = from_agx * c;
-  return pow(max(c, vec3(0.0)), vec3(2.2));  // back to linear light
+  return clamp(from_agx * c, 0.0, 1.0);
+}
+
+// AgX's result in linear light (its power of 2.2) and then sRGB-encoded, sharing one log2 per
+// channel between the two powers (software GL works each power out as a log and an exp).
+vec3 agx_srgb(vec3 hdr) {
+  vec3 p = log2(max(agx(hdr), vec3(1e-10)));
+  vec3 lin = exp2(p * 2.2);
+  vec3 encoded = 1.055 * exp2(p * (2.2 / 2.4)) - 0.055;
+  return mix(lin * 12.92, encoded, step(0.0031308, lin));
 }
 
 vec3 linear_to_srgb(vec3 c) {
@@ -383,32 +412,47 @@ float edge_luma(vec3 c) {
   return sqrt(y / (1.0 + y));
 }
 
-// Edge smoothing on the scene: where the brightness changes sharply, blend along the edge's
-// direction (four bilinear taps find the edge, two or four more blend along it).
+// The scene at this pixel: sharpened when it was drawn smaller than the window, and where the
+// brightness changes sharply, blended along the edge's direction: four bilinear taps around the
+// pixel find the edge (and their mean stands in for the blend's inner half), two more blend
+// along it. Every tap here is paid on every pixel: both sides of an if run under software GL.
 vec3 scene_color(vec2 uv) {
   vec3 m = texture(u_scene, uv).rgb;
-#ifndef SMOOTH_EDGES
+#if !defined(SMOOTH_EDGES) && !defined(SHARPEN)
   return m;
 #else
   vec2 t = u_scene_texel.xy;
-  float nw = edge_luma(texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb);
-  float ne = edge_luma(texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb);
-  float sw = edge_luma(texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb);
-  float se = edge_luma(texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb);
+  vec3 cnw = texture(u_scene, uv + vec2(-0.5, -0.5) * t).rgb;
+  vec3 cne = texture(u_scene, uv + vec2(0.5, -0.5) * t).rgb;
+  vec3 csw = texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb;
+  vec3 cse = texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb;
+  vec3 around = (cnw + cne + csw + cse) * 0.25;
+  vec3 result = m;
+#ifdef SHARPEN
+  // The pixel pushed away from the mean of the 2 x 2 boxes around it, never past the brightest
+  // or darkest of them (no halos).
+  vec3 lo_c = min(min(min(cnw, cne), min(csw, cse)), m);
+  vec3 hi_c = max(max(max(cnw, cne), max(csw, cse)), m);
+  result = clamp(m + (m - around) * u_tone.y, lo_c, hi_c);
+#endif
+#ifdef SMOOTH_EDGES
+  float nw = edge_luma(cnw), ne = edge_luma(cne), sw = edge_luma(csw), se = edge_luma(cse);
   float lm = edge_luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
   float hi = max(lm, max(max(nw, ne), max(sw, se)));
-  if (hi - lo < max(0.03, hi * 0.063)) return m;
+  // Along the edge, as far as the shorter part of the gradient allows (a shallow edge blends far
+  // along it, a corner hardly at all).
   vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
   float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
   float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
   dir = clamp(dir * rcp_min, vec2(-6.0), vec2(6.0)) * t;
-  vec3 a = 0.5 * (texture(u_scene, uv - dir * (1.0 / 6.0)).rgb +
-                  texture(u_scene, uv + dir * (1.0 / 6.0)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
-                             texture(u_scene, uv + dir * 0.5).rgb);
+  vec3 b = around * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
+                                  texture(u_scene, uv + dir * 0.5).rgb);
   float lb = edge_luma(b);
-  return (lb < lo || lb > hi) ? a : b;
+  bool edge = hi - lo >= max(0.03, hi * 0.063);
+  result = edge ? (lb < lo || lb > hi ? around : b) : result;
+#endif
+  return result;
 #endif
 }
 
@@ -425,11 +469,10 @@ void main() {
   hdr += glow;  // additive glow before tone mapping
 #endif
 #ifdef AGX
-  vec3 c = agx(hdr);
+  vec3 d = agx_srgb(hdr);
 #else
-  vec3 c = clamp(hdr, 0.0, 1.0);
+  vec3 d = linear_to_srgb(hdr);
 #endif
-  vec3 d = linear_to_srgb(c);
 #if defined(GLOW_SOFT_LIGHT)
   // Soft light: glow lifts the colour under it towards its square root, never past white.
   vec3 g = clamp(glow / (1.0 + glow), 0.0, 1.0);

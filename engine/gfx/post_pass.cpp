@@ -24,7 +24,8 @@ namespace {
 
 // Downsample chain from quarter resolution (glow is soft; full-size passes are what costs), the
 // first level keeping only what is above the threshold; then back up, each level adding the
-// blurred coarser one. False when a level's target could not be made.
+// blurred coarser one. As many levels as the quality asks (each pass has a fixed cost under
+// software GL, however small its target). False when a level's target could not be made.
 bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env) {
   RenderTargets& t = *f.targets;
   GlProgram& down = f.shaders->glow_down;
@@ -32,7 +33,8 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   int sw = f.scene_w, sh = f.scene_h;
   down.use();
   glUniform1i(down.location("u_source"), 0);
-  for (int l = 0; l < GLOW_LEVELS; ++l) {
+  const int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
+  for (int l = 0; l < levels; ++l) {
     int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
@@ -53,8 +55,8 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   up.use();
   glUniform1i(up.location("u_coarse"), 0);
   glUniform1i(up.location("u_fine"), 1);
-  GLuint coarse = t.glow_down[GLOW_LEVELS - 1].color;
-  for (int l = GLOW_LEVELS - 2; l >= 0; --l) {
+  GLuint coarse = t.glow_down[levels - 1].color;
+  for (int l = levels - 2; l >= 0; --l) {
     ColorTarget& fine = t.glow_down[l];
     if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, t.glow_up[l].fbo);
@@ -63,7 +65,7 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     glBindTexture(GL_TEXTURE_2D, coarse);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, fine.color);
-    const ColorTarget& c = l == GLOW_LEVELS - 2 ? t.glow_down[GLOW_LEVELS - 1] : t.glow_up[l + 1];
+    const ColorTarget& c = l == levels - 2 ? t.glow_down[levels - 1] : t.glow_up[l + 1];
     glUniform2f(up.location("u_texel"), 1.0f / c.w, 1.0f / c.h);
     f.fullscreen();
     coarse = t.glow_up[l].color;
@@ -102,6 +104,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
                                                             : 2;
   // Edges are smoothed here when the scene was not multisampled (and the quality asks for it).
   features.smooth_edges = t.scene.samples <= 1 && f.quality.smooth_edges;
+  // A scene drawn smaller than the window is scaled up here, and sharpened as it is.
+  features.sharpen = f.quality.sharpen > 0 && f.scene_w < f.fb_w;
   std::vector<FullscreenOverlay*> folded;
   GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
   if (!final_program) return;
@@ -113,9 +117,10 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glBindTexture(GL_TEXTURE_2D, glow ? t.glow_up[0].color : scene_tex);
   glUniform1i(fp.location("u_scene"), 0);
   glUniform1i(fp.location("u_glow"), 1);
-  // The chain sums GLOW_LEVELS levels; divide so the intensity means the same at any depth.
-  float intensity = glow ? float(env.glow_intensity / (GLOW_LEVELS - 1) * 2.0) : 0.f;
-  glUniform4f(fp.location("u_tone"), float(env.exposure), 0, intensity, 0);
+  // The chain sums its levels; divide so the intensity means the same at any depth.
+  int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
+  float intensity = glow ? float(env.glow_intensity / (levels - 1) * 2.0) : 0.f;
+  glUniform4f(fp.location("u_tone"), float(env.exposure), float(f.quality.sharpen), intensity, 0);
   glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
               float(env.brightness), 0);
   glUniform4f(fp.location("u_scene_texel"), 1.0f / f.scene_w, 1.0f / f.scene_h, 0, 0);

@@ -2,8 +2,9 @@
 // How much the renderer spends on a frame, in three levels, and the controller that picks the
 // level from the frames' own times so that a player never has to. At "high" the frame is drawn
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
-// final pass scales it up), with one tap of the shadow map instead of five, the glow at half
-// its resolution, coarser levels of detail and no edge smoothing.
+// final pass scales it up, smoothing its edges and sharpening it as it does), with one tap of
+// the shadow map instead of five, the glow at half its resolution (one level fewer, so it
+// spreads as far) and coarser levels of detail.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
 // two seconds, and steps back up when there is room: after two windows of two seconds each in
@@ -25,10 +26,13 @@ struct QualitySettings {
   double render_scale = 1.0;  // of the window's size, for the scene and its post chain
   bool soft_shadows = true;   // five filtered taps of the shadow map, else one
   int glow_first_step = 4;    // the glow chain starts at 1/N of the scene's size
+  int glow_levels = 4;        // and has this many levels (2 to 4), each half the one before
   // Levels of detail: the screen area each drawn triangle should have at least.
   double pixels_per_triangle = 6;
-  // Edge smoothing in the final pass (a scaled-up scene is soft enough without).
+  // Edge smoothing in the final pass.
   bool smooth_edges = true;
+  // How much the final pass sharpens a scene drawn smaller than the window (0: not at all).
+  double sharpen = 0;
 };
 QualitySettings quality_settings(QualityLevel q);
 

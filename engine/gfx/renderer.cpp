@@ -153,10 +153,14 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   cam->set_viewport_size(f.logical);
   setup_frame(f, list, *cam, env);
   r.labels.begin_frame(*cam);
-  // Lit programs take the sun's shadow as the quality has it (none without a shadow map).
+  // Lit programs take the sun's shadow as the quality has it (none without a shadow map), and
+  // as many lights as the frame block holds.
   bool sun_shadows = !list.dir_lights.empty() && list.dir_lights[0]->shadow;
-  int taps = f.quality.soft_shadows ? 5 : 1;
-  r.shaders.set_shadow_taps(sun_shadows ? taps : 0);
+  LitVariant lit;
+  lit.shadow_taps = !sun_shadows ? 0 : f.quality.soft_shadows ? 5 : 1;
+  lit.dir_lights = int(f.frame.counts[0]);
+  lit.point_lights = int(f.frame.counts[1]);
+  r.shaders.set_lit_variant(lit);
   LodView lod;
   lod.camera_pos = f.camera_pos;
   lod.camera_forward = f.camera_forward;
@@ -171,7 +175,8 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   double ms_shadow = r.lap();
   if (!shadows) {
     f.frame.counts[2] = 0;
-    r.shaders.set_shadow_taps(0);
+    lit.shadow_taps = 0;
+    r.shaders.set_lit_variant(lit);
   }
   glBindBuffer(GL_UNIFORM_BUFFER, f.frame_ubo);
   glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &f.frame);

@@ -40,6 +40,7 @@ GlProgram& bind_standard(ShaderCache& shaders, const StandardMaterial& st) {
   if (st.vertex_color) features |= VERTEX_COLOR;
   if (tex) features |= TEXTURED;
   if (st.unshaded) features |= UNSHADED;
+  if (st.depth_nudge > 0) features |= DEPTH_NUDGE;
   GlProgram& p = shaders.standard(features);
   p.use();
   Color a = st.albedo.to_linear();
@@ -65,7 +66,9 @@ void bind_material(ShaderCache& shaders, Material* m, GpuProgram* prog, bool sha
   }
   GlProgram* p = nullptr;
   if (auto* sh = dynamic_cast<ShaderMaterial*>(m)) {
-    p = !prog || prog->failed ? nullptr : shadow_pass ? prog->depth.get() : shaders.lit(*prog);
+    p = !prog || prog->failed ? nullptr
+        : shadow_pass         ? prog->depth.get()
+                              : shaders.lit(*prog, m->depth_nudge > 0);
     if (!p) {
       p = &shaders.magenta();
       p->use();

@@ -10,14 +10,22 @@
 
 namespace eng {
 
-std::string lit_vertex_source() {
-  return std::string(shaders::FRAME_BLOCK) + shaders::LIT_VERTEX;
+std::string lit_vertex_source(bool depth_nudge) {
+  return std::string(depth_nudge ? "#define DEPTH_NUDGE\n" : "") + shaders::FRAME_BLOCK +
+         shaders::LIT_VERTEX;
 }
 
-std::string lit_fragment_source(const std::string& surface, bool depth_only, int shadow_taps) {
-  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + "#define SHADOW_TAPS " +
-         std::to_string(shadow_taps) + "\n" + shaders::FRAME_BLOCK + shaders::LIT_FRAGMENT_HEAD +
-         "#line 1\n" + surface + "\n" + shaders::LIT_FRAGMENT_MAIN;
+std::string LitVariant::defines() const {
+  return "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n#define DIR_LIGHTS " +
+         std::to_string(dir_lights) + "\n#define POINT_LIGHTS " + std::to_string(point_lights) +
+         "\n";
+}
+
+std::string lit_fragment_source(const std::string& surface, bool depth_only,
+                                const LitVariant& variant) {
+  return std::string(depth_only ? "#define DEPTH_ONLY\n" : "") + variant.defines() +
+         shaders::FRAME_BLOCK + shaders::LIT_FRAGMENT_HEAD + "#line 1\n" + surface + "\n" +
+         shaders::LIT_FRAGMENT_MAIN;
 }
 
 static std::string standard_defines(unsigned features) {
@@ -28,9 +36,9 @@ static std::string standard_defines(unsigned features) {
   return d;
 }
 
-std::string standard_fragment_source(unsigned features, int shadow_taps) {
+std::string standard_fragment_source(unsigned features, const LitVariant& variant) {
   return standard_defines(features) +
-         lit_fragment_source(shaders::STANDARD_SURFACE, false, shadow_taps);
+         lit_fragment_source(shaders::STANDARD_SURFACE, false, variant);
 }
 
 std::string FinalFeatures::defines() const {
@@ -40,6 +48,7 @@ std::string FinalFeatures::defines() const {
   if (glow == 1) d += "#define GLOW_ADD\n";
   if (glow == 2) d += "#define GLOW_SCREEN\n";
   if (smooth_edges) d += "#define SMOOTH_EDGES\n";
+  if (sharpen) d += "#define SHARPEN\n";
   return d;
 }
 
@@ -53,6 +62,9 @@ std::string overlay_fragment_source(const std::string& body) {
 
 namespace {
 
+// Marks a game shader's variants built with the depth nudge (above every LitVariant key).
+constexpr int NUDGE_KEY = 1 << 12;
+
 void bind_frame_block(GlProgram& p) {
   GLuint idx = glGetUniformBlockIndex(p.id(), "Frame");
   if (idx != GL_INVALID_INDEX) glUniformBlockBinding(p.id(), idx, 0);
@@ -61,8 +73,9 @@ void bind_frame_block(GlProgram& p) {
   if (sm >= 0) glUniform1i(sm, 1);
 }
 
-bool build_lit(GlProgram& p, const std::string& fragment, GlslDialect d, std::string& log) {
-  if (!p.build(lit_vertex_source(), fragment, d, log)) return false;
+bool build_lit(GlProgram& p, const std::string& fragment, GlslDialect d, std::string& log,
+               bool depth_nudge = true) {
+  if (!p.build(lit_vertex_source(depth_nudge), fragment, d, log)) return false;
   bind_frame_block(p);
   return true;
 }
@@ -96,9 +109,9 @@ bool ShaderCache::init(GlslDialect dialect, uint64_t generation, std::string& lo
   dialect_ = dialect;
   generation_ = generation;
   // The plain standard program is built now: if it fails, nothing can be drawn.
-  auto& plain = standard_[0 | (5u << 8)];
+  auto& plain = standard_[0 | unsigned(variant_.key()) << 8];
   plain = std::make_unique<GlProgram>();
-  bool ok = build_lit(*plain, standard_fragment_source(0, 5), dialect, log);
+  bool ok = build_lit(*plain, standard_fragment_source(0, variant_), dialect, log);
   ok = ok && shadow.build(shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, dialect, log);
   ok = ok && sky.build(shaders::FULLSCREEN_VERTEX,
                        std::string(shaders::FRAME_BLOCK) + shaders::SKY_FRAGMENT, dialect, log);
@@ -120,8 +133,8 @@ GlProgram& ShaderCache::magenta() {
   if (!magenta_tried_) {
     magenta_tried_ = true;
     std::string log;
-    if (!build_lit(magenta_, lit_fragment_source(shaders::MAGENTA_SURFACE, false, 0), dialect_,
-                   log))
+    if (!build_lit(magenta_, lit_fragment_source(shaders::MAGENTA_SURFACE, false, {0, 0, 0}),
+                   dialect_, log))
       log_error("renderer", "the fallback shader failed to build: %s", log.c_str());
   }
   return magenta_;
@@ -131,7 +144,7 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
   if (!gp.depth && gp.main) {
     gp.depth = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*gp.depth, lit_fragment_source(gp.body, true, 0), dialect_, log))
+    if (!build_lit(*gp.depth, lit_fragment_source(gp.body, true, {0, 0, 0}), dialect_, log))
       log_error("renderer", "the shadow version of a shader failed to build: %s", log.c_str());
   }
   return gp.depth && gp.depth->id() ? gp.depth.get() : nullptr;
@@ -139,31 +152,35 @@ GlProgram* ShaderCache::depth_program(GpuProgram& gp) {
 
 GpuProgram* ShaderCache::surface_program(ShaderMaterial& m) {
   return game_program(surface_programs_, m, generation_, [&](GpuProgram& gp, std::string& log) {
-    gp.main_taps = taps_;
-    return build_lit(*gp.main, lit_fragment_source(gp.body, false, taps_), dialect_, log);
+    bool nudge = m.depth_nudge > 0;
+    gp.main_variant = variant_.key() | (nudge ? NUDGE_KEY : 0);
+    return build_lit(*gp.main, lit_fragment_source(gp.body, false, variant_), dialect_, log, nudge);
   });
 }
 
 GlProgram& ShaderCache::standard(unsigned features) {
-  auto& slot = standard_[features | (unsigned(taps_) << 8)];
+  auto& slot = standard_[features | unsigned(variant_.key()) << 8];
   if (!slot) {
     slot = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*slot, standard_fragment_source(features, taps_), dialect_, log))
+    if (!build_lit(*slot, standard_fragment_source(features, variant_), dialect_, log,
+                   features & DEPTH_NUDGE))
       log_error("renderer", "a standard shader variant failed to build: %s", log.c_str());
   }
   return slot->id() ? *slot : magenta();
 }
 
-GlProgram* ShaderCache::lit(GpuProgram& gp) {
+GlProgram* ShaderCache::lit(GpuProgram& gp, bool depth_nudge) {
   if (!gp.main) return nullptr;
-  if (gp.main_taps == taps_) return gp.main.get();
-  auto& slot = gp.by_taps[taps_];
+  int key = variant_.key() | (depth_nudge ? NUDGE_KEY : 0);
+  if (gp.main_variant == key) return gp.main.get();
+  auto& slot = gp.by_variant[key];
   if (!slot) {
     slot = std::make_unique<GlProgram>();
     std::string log;
-    if (!build_lit(*slot, lit_fragment_source(gp.body, false, taps_), dialect_, log))
-      log_error("renderer", "a shadow variant of a shader failed to build: %s", log.c_str());
+    if (!build_lit(*slot, lit_fragment_source(gp.body, false, variant_), dialect_, log,
+                   depth_nudge))
+      log_error("renderer", "a lighting variant of a shader failed to build: %s", log.c_str());
   }
   return slot->id() ? slot.get() : nullptr;
 }

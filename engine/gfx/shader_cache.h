@@ -20,11 +20,11 @@ class FullscreenOverlay;
 // programs (the latter made when first needed, from the kept body), the uniforms its file
 // declares and their defaults.
 struct GpuProgram {
-  // Overlays: the program. Lit shaders: the first variant built (with main_taps shadow taps);
-  // the others in by_taps.
+  // Overlays: the program. Lit shaders: the first variant built (main_variant: its
+  // LitVariant::key(), and whether it has the depth nudge); the others in by_variant.
   std::unique_ptr<GlProgram> main, depth;
-  int main_taps = 0;
-  std::map<int, std::unique_ptr<GlProgram>> by_taps;
+  int main_variant = 0;
+  std::map<int, std::unique_ptr<GlProgram>> by_variant;
   std::string body;  // the source with its uniform defaults cut out
   std::vector<UniformDecl> decls;
   bool failed = false;
@@ -32,20 +32,32 @@ struct GpuProgram {
 };
 
 // Features of the standard material's program, fixed when it is built.
-enum StandardFeature : unsigned { VERTEX_COLOR = 1, TEXTURED = 2, UNSHADED = 4 };
+// DEPTH_NUDGE: the vertex stage tests depth as if nearer the camera (Material::depth_nudge).
+enum StandardFeature : unsigned { VERTEX_COLOR = 1, TEXTURED = 2, UNSHADED = 4, DEPTH_NUDGE = 8 };
 // Features of the final pass, fixed when it is built.
 struct FinalFeatures {
   bool agx = true;
   int glow = -1;  // -1 none, else GlowBlend: 0 soft light, 1 add, 2 screen
   bool smooth_edges = true;
+  bool sharpen = false;  // for a scene drawn smaller than the window
   std::string defines() const;
 };
 
-// The sources as the cache wraps them (the tests build the same). A lit program takes 0, 1 or
-// 5 taps of the shadow map (0: the frame has no shadow map).
-std::string lit_vertex_source();
-std::string lit_fragment_source(const std::string& surface, bool depth_only, int shadow_taps = 5);
-std::string standard_fragment_source(unsigned features, int shadow_taps);
+// What a frame's lighting fixes in every lit program: 0, 1 or 5 taps of the shadow map (0: the
+// frame has no shadow map) and how many directional and point lights there are (up to 4 each).
+struct LitVariant {
+  int shadow_taps = 5;
+  int dir_lights = 4;
+  int point_lights = 4;
+  int key() const { return shadow_taps | dir_lights << 4 | point_lights << 8; }
+  std::string defines() const;
+};
+
+// The sources as the cache wraps them (the tests build the same).
+std::string lit_vertex_source(bool depth_nudge = true);
+std::string lit_fragment_source(const std::string& surface, bool depth_only,
+                                const LitVariant& variant = {});
+std::string standard_fragment_source(unsigned features, const LitVariant& variant);
 std::string final_fragment_source(const FinalFeatures& features);
 std::string overlay_fragment_source(const std::string& body);
 
@@ -57,13 +69,15 @@ class ShaderCache {
 
   GlProgram shadow, sky, glow_down, glow_up, label;
 
-  // This frame's shadow taps (0, 1 or 5), for the lit programs handed out next.
-  void set_shadow_taps(int taps) { taps_ = taps; }
+  // This frame's lighting, for the lit programs handed out next.
+  void set_lit_variant(const LitVariant& v) { variant_ = v; }
+  const LitVariant& lit_variant() const { return variant_; }
   // The standard material's program with these features (StandardFeature bits); the magenta
   // one when it does not build.
   GlProgram& standard(unsigned features);
-  // A game shader's program for this frame's shadow taps; null when it does not build.
-  GlProgram* lit(GpuProgram& gp);
+  // A game shader's program for this frame's lighting, with the depth nudge in its vertex stage
+  // or without; null when it does not build.
+  GlProgram* lit(GpuProgram& gp, bool depth_nudge);
   // Stands in for a shader that failed to build (bright magenta, unshaded).
   GlProgram& magenta();
   // The depth-only version of a game shader; null when it does not build.
@@ -80,8 +94,8 @@ class ShaderCache {
  private:
   GlslDialect dialect_ = GlslDialect::DESKTOP_330;
   uint64_t generation_ = 0;
-  int taps_ = 5;
-  std::map<unsigned, std::unique_ptr<GlProgram>> standard_;  // by features and taps
+  LitVariant variant_;
+  std::map<unsigned, std::unique_ptr<GlProgram>> standard_;  // by features and variant
   GlProgram magenta_;
   bool magenta_tried_ = false;
   std::map<std::string, std::shared_ptr<GpuProgram>> surface_programs_, overlay_programs_;

@@ -38,19 +38,26 @@ std::vector<Program> engine_programs() {
       {"label", LABEL_VERTEX, LABEL_FRAGMENT},
   };
   // Every variant the renderer can ask for: the standard material's features with each number
-  // of shadow taps, and the final pass's features.
+  // of shadow taps, the numbers of lights from none to the most, and the final pass's features.
   for (unsigned features = 0; features < 8; ++features)
     for (int taps : {0, 1, 5})
       out.push_back({"standard, features " + std::to_string(features) + ", " +
                          std::to_string(taps) + " shadow taps",
-                     lit_vertex(), standard_fragment_source(features, taps)});
+                     lit_vertex(), standard_fragment_source(features, {taps, 2, 1})});
+  for (LitVariant v :
+       {LitVariant{0, 0, 0}, LitVariant{5, 1, 0}, LitVariant{1, 0, 3}, LitVariant{5, 4, 4}})
+    out.push_back(
+        {"standard, " + v.defines(), lit_vertex(), standard_fragment_source(TEXTURED, v)});
+  out.push_back({"standard, vertices without the depth nudge", lit_vertex_source(false),
+                 standard_fragment_source(0, {})});
   for (bool agx : {false, true})
     for (int glow : {-1, 0, 1, 2})
-      for (bool smooth : {false, true}) {
-        FinalFeatures f;
-        f.agx = agx, f.glow = glow, f.smooth_edges = smooth;
-        out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
-      }
+      for (bool smooth : {false, true})
+        for (bool sharpen : {false, true}) {
+          FinalFeatures f;
+          f.agx = agx, f.glow = glow, f.smooth_edges = smooth, f.sharpen = sharpen;
+          out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
+        }
   return out;
 }
 
@@ -68,9 +75,9 @@ std::vector<Program> game_programs() {
     if (e.path().extension() != ".glsl") continue;
     std::string name = e.path().filename().string(), src = read_text(e.path());
     if (src.find("void surface(") != std::string::npos) {
-      for (int taps : {0, 1, 5})
-        out.push_back({name + " (" + std::to_string(taps) + " shadow taps)", lit_vertex(),
-                       lit_fragment_source(src, false, taps)});
+      for (LitVariant v : {LitVariant{0, 0, 0}, LitVariant{1, 2, 1}, LitVariant{5, 4, 4}})
+        out.push_back(
+            {name + " (" + v.defines() + ")", lit_vertex(), lit_fragment_source(src, false, v)});
       out.push_back({name + " (depth)", lit_vertex(), lit_fragment(src, true)});
     } else if (src.find("vec4 overlay(") != std::string::npos) {
       out.push_back({name, shaders::FULLSCREEN_VERTEX, overlay_fragment_source(src)});
