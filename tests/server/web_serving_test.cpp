@@ -46,7 +46,8 @@ RawReply ask(int port, const std::string& method, const std::string& target,
     close(fd);
     return r;
   }
-  std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  std::string text =
+      method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
   for (const std::string& h : headers) text += h + "\r\n";
   text += "\r\n";
   send(fd, text.data(), text.size(), MSG_NOSIGNAL);
@@ -163,8 +164,7 @@ TEST_F(WebServing, FilesComeWithTheirTypesAndIndexForTheRoot) {
   EXPECT_EQ(data.body, std::string(200000, 'd'));
   EXPECT_EQ(header(data, "content-length"), "200000");
   EXPECT_EQ(header(data, "cache-control"), "no-cache");
-  EXPECT_EQ(header(ask(port(), "GET", "/music/menu.ogg"), "cache-control"),
-            "public, max-age=3600");
+  EXPECT_EQ(header(ask(port(), "GET", "/music/menu.ogg"), "cache-control"), "public, max-age=3600");
   EXPECT_EQ(ask(port(), "GET", "/tarvoline.wasm").body, std::string("\0asm\1\0\0\0", 8));
 }
 
