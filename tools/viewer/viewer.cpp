@@ -144,7 +144,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#if defined(__EMSCRIPTEN__)
+  eng::set_project_dir(".");  // the browser's package holds assets/ and shaders/ at its root
+#else
   eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+#endif
   // A model that cannot be shown is a failed run, not an empty window (glb names the fault).
   if (!o.glb.empty() && !eng::glb_loaded(o.glb)) return 1;
 
