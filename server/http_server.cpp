@@ -237,7 +237,9 @@ void HttpServer::route() {
                                                      request_start)
                .count();
     request_start = {};
-    const std::string path = path_label(req.path);
+    const bool web_file =
+        web_.is_open() && !api_method(req.path) && (req.method == "GET" || req.method == "HEAD");
+    const std::string path = web_file ? "(web)" : path_label(req.path);
     service_.metrics().request(path, res.status);
     char line[160];
     std::snprintf(line, sizeof line, "%s %s %d %.1fms", method_label(req.method).c_str(),

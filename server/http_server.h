@@ -2,8 +2,8 @@
 // The service on HTTP (cpp-httplib): TLS when a certificate and its key are given, else plain
 // HTTP on a loopback address only. It bounds what a caller can make it hold: the body, the
 // request line, the headers, the connections waiting for a worker, and how long a connection
-// may stay silent. One log line per request: method, path (never the query, never the body),
-// status and milliseconds.
+// may stay silent. One log line per request: method, path (never the query, never the body;
+// "(web)" for the build's files), status and milliseconds.
 //
 // Beside the service it may serve the browser build's folder (web_dir, see web_files.h) on the
 // same origin: GET and HEAD of any path that is not the service's, precompressed siblings by

@@ -279,6 +279,13 @@ TEST_F(WebServing, TheServicesPathsComeFirst) {
   const RawReply top = ask(port(), "GET", "/top?period=day&key=");
   EXPECT_EQ(top.status, 200);
   EXPECT_EQ(header(top, "cache-control"), "no-store");
+  // The build's files are counted apart from the service's requests, by one label.
+  ask(port(), "GET", "/tarvoline.js");
+  ask(port(), "GET", "/no-such-file");
+  const std::string metrics = ask(port(), "GET", "/metrics").body;
+  EXPECT_NE(metrics.find("path=\"(web)\",status=\"200\""), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("path=\"(web)\",status=\"404\""), std::string::npos) << metrics;
+  EXPECT_EQ(metrics.find("tarvoline.js"), std::string::npos);
 }
 
 TEST_F(WebServing, AFolderThatIsNotThereStopsTheProgram) {
