@@ -3,6 +3,7 @@
 // when the loop ends complete (as failures) while the scene is still there.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -85,6 +86,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Start-up's steps in milliseconds, logged with --dbg (the browser's start-up is measured so).
+  auto lap_start = std::chrono::steady_clock::now();
+  auto lap_ms = [&lap_start] {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - lap_start).count();
+    lap_start = now;
+    return ms;
+  };
+
   game::Game game;
   game::GameStart start;
   start.args = args;
@@ -114,10 +124,12 @@ int main(int argc, char** argv) {
       quality.force(level);
   }
 
+  const double window_ms = lap_ms();
   game::Services services;
   services.game = &game;
   auto* sfx = app.tree().root().add<game::Sfx>(services);
   services.sfx = sfx;
+  const double effects_ms = lap_ms();
   eng::CurlHttp http;
   app.tree().root().add<eng::HttpPump>(http);
   game::NetSetup net_setup;
@@ -144,6 +156,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   app.add_layer(main_scene->hud());
+  eng::log_info("startup", "profile and window %.1f ms, sound and effects %.1f ms, scene %.1f ms",
+                window_ms, effects_ms, lap_ms());
   // Above the interface, so the tour's screenshots hold the whole frame.
   if (game.flag("autotest") || game.flag("tour")) app.add_layer(&tour_host);
   // A close request reaches the main scene first (it saves the run), then the loop ends.

@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri x11-utils xdotool sox sqlite3
   # the browser build and its headless browser
   emscripten chromium
+  brotli
   # fetching the font
   npm
 )

@@ -3,23 +3,65 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace srv {
 namespace {
 
 thread_local std::chrono::steady_clock::time_point request_start{};
 
+const char* const POST_PATHS[] = {"/hello", "/score", "/name", "/ach"};
+const char* const GET_PATHS[] = {"/top", "/health", "/metrics"};
+
+// The one method a path of the service takes; null for any other path.
+const char* api_method(const std::string& path) {
+  for (const char* p : POST_PATHS)
+    if (path == p) return "POST";
+  for (const char* p : GET_PATHS)
+    if (path == p) return "GET";
+  return nullptr;
+}
+
+// Adds a token to the Vary header (one header line for all of them).
+void add_vary(httplib::Response& res, const std::string& token) {
+  std::string vary = res.get_header_value("Vary");
+  res.headers.erase("Vary");
+  res.set_header("Vary", vary.empty() ? token : vary + ", " + token);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// True when If-None-Match names etag (or is "*").
+bool etag_matches(const std::string& if_none_match, const std::string& etag) {
+  size_t at = 0;
+  while (at < if_none_match.size()) {
+    size_t next = if_none_match.find(',', at);
+    if (next == std::string::npos) next = if_none_match.size();
+    std::string tag = if_none_match.substr(at, next - at);
+    const size_t b = tag.find_first_not_of(' '), e = tag.find_last_not_of(' ');
+    tag = b == std::string::npos ? std::string() : tag.substr(b, e - b + 1);
+    if (tag.rfind("W/", 0) == 0) tag = tag.substr(2);
+    if (tag == "*" || tag == etag) return true;
+    at = next + 1;
+  }
+  return false;
+}
+
 // A path fit for a log line or a metric label: the known ones as they are, anything else one word.
 std::string path_label(const std::string& path) {
-  static const char* KNOWN[] = {"/hello", "/score", "/top", "/name", "/ach", "/health", "/metrics"};
-  for (const char* k : KNOWN)
-    if (path == k) return path;
-  return "(other)";
+  return api_method(path) ? path : "(other)";
 }
 
 // Methods are words of capitals; anything else is not written out as it came.
@@ -86,6 +128,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::bind(std::string& error) {
+  if (!opt_.web_dir.empty() && !web_.open(opt_.web_dir, error)) return false;
   const bool tls = !opt_.cert_file.empty() || !opt_.key_file.empty();
   if (tls) {
     if (opt_.cert_file.empty() || opt_.key_file.empty()) {
@@ -149,6 +192,15 @@ void HttpServer::route() {
     if (waiting_.load() > opt_.max_waiting) return refuse(503, "too many connections");
     if (req.target.size() > opt_.max_target) return refuse(414, "the address is too long");
     if (req.headers.size() > opt_.max_headers) return refuse(431, "too many headers");
+    if (!opt_.cors_origins.empty() && api_method(req.path)) {
+      add_vary(res, "Origin");
+      const std::string origin = req.get_header_value("Origin");
+      if (cors_allowed(origin)) res.set_header("Access-Control-Allow-Origin", origin);
+    }
+    if (req.method == "OPTIONS") {
+      preflight(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
@@ -167,8 +219,13 @@ void HttpServer::route() {
     res.set_header("Cache-Control", "no-store");
     res.set_content(reply.body, reply.content_type.c_str());
   };
-  for (const char* p : {"/hello", "/score", "/name", "/ach"}) server_->Post(p, handle);
-  for (const char* p : {"/top", "/health", "/metrics"}) server_->Get(p, handle);
+  for (const char* p : POST_PATHS) server_->Post(p, handle);
+  for (const char* p : GET_PATHS) server_->Get(p, handle);
+  // The build's files come after the service's paths, which they never shadow.
+  if (web_.is_open())
+    server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+      serve_file(req, res);
+    });
   server_->set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty())
       res.set_content("{\"ok\":false,\"error\":\"not_found\"}", "application/json");
@@ -180,13 +237,99 @@ void HttpServer::route() {
                                                      request_start)
                .count();
     request_start = {};
-    const std::string path = path_label(req.path);
+    const bool web_file =
+        web_.is_open() && !api_method(req.path) && (req.method == "GET" || req.method == "HEAD");
+    const std::string path = web_file ? "(web)" : path_label(req.path);
     service_.metrics().request(path, res.status);
     char line[160];
     std::snprintf(line, sizeof line, "%s %s %d %.1fms", method_label(req.method).c_str(),
                   path.c_str(), res.status, ms);
     log_(line);
   });
+}
+
+bool HttpServer::cors_allowed(const std::string& origin) const {
+  if (origin.empty()) return false;
+  for (const std::string& o : opt_.cors_origins)
+    if (o == origin) return true;
+  return false;
+}
+
+void HttpServer::preflight(const httplib::Request& req, httplib::Response& res) const {
+  res.set_header("Cache-Control", "no-store");
+  const char* method = api_method(req.path);
+  if (!method) {
+    res.status = 404;
+    return;
+  }
+  // The client sends one header beyond the simple ones: Content-Type.
+  bool headers_ok = true;
+  const std::string asked = req.get_header_value("Access-Control-Request-Headers");
+  size_t at = 0;
+  while (at < asked.size()) {
+    size_t next = asked.find(',', at);
+    if (next == std::string::npos) next = asked.size();
+    std::string h = lower(asked.substr(at, next - at));
+    const size_t b = h.find_first_not_of(" \t"), e = h.find_last_not_of(" \t");
+    h = b == std::string::npos ? std::string() : h.substr(b, e - b + 1);
+    if (!h.empty() && h != "content-type") headers_ok = false;
+    at = next + 1;
+  }
+  const std::string origin = req.get_header_value("Origin");
+  if (!cors_allowed(origin) || req.get_header_value("Access-Control-Request-Method") != method ||
+      !headers_ok) {
+    res.headers.erase("Access-Control-Allow-Origin");
+    res.status = 403;
+    res.set_content("{\"ok\":false,\"error\":\"forbidden\"}", "application/json");
+    return;
+  }
+  res.status = 204;
+  res.set_header("Access-Control-Allow-Methods", method);
+  if (!asked.empty()) res.set_header("Access-Control-Allow-Headers", "Content-Type");
+  res.set_header("Access-Control-Max-Age", "600");
+}
+
+void HttpServer::serve_file(const httplib::Request& req, httplib::Response& res) const {
+  if (api_method(req.path)) {
+    res.status = 404;  // a path of the service asked with the wrong method
+    return;
+  }
+  const WebFile file = web_.find(req.path, req.get_header_value("Accept-Encoding"));
+  auto not_found = [&res] {
+    res.status = 404;
+    res.set_content("not found\n", "text/plain; charset=utf-8");
+  };
+  if (!file.found) return not_found();
+  add_vary(res, "Accept-Encoding");
+  res.set_header("Cache-Control", file.cache_control);
+  res.set_header("ETag", file.etag);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  if (!file.encoding.empty()) res.set_header("Content-Encoding", file.encoding);
+  if (etag_matches(req.get_header_value("If-None-Match"), file.etag)) {
+    res.status = 304;
+    return;
+  }
+  // The file opened is the one checked: no symlink put in its place since.
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_dev) != file.device ||
+      static_cast<uint64_t>(st.st_ino) != file.inode) {
+    if (fd >= 0) ::close(fd);
+    res.headers.clear();
+    return not_found();
+  }
+  res.status = 200;
+  res.set_content_provider(
+      static_cast<size_t>(st.st_size), file.content_type,
+      [fd](size_t offset, size_t length, httplib::DataSink& sink) {
+        char buf[64 * 1024];
+        const ssize_t n =
+            pread(fd, buf, length < sizeof buf ? length : sizeof buf, static_cast<off_t>(offset));
+        if (n <= 0) return false;
+        return sink.write(buf, static_cast<size_t>(n));
+      },
+      [fd](bool) { ::close(fd); });
 }
 
 void HttpServer::run() {

@@ -2,18 +2,29 @@
 // The service on HTTP (cpp-httplib): TLS when a certificate and its key are given, else plain
 // HTTP on a loopback address only. It bounds what a caller can make it hold: the body, the
 // request line, the headers, the connections waiting for a worker, and how long a connection
-// may stay silent. One log line per request: method, path (never the query, never the body),
-// status and milliseconds.
+// may stay silent. One log line per request: method, path (never the query, never the body;
+// "(web)" for the build's files), status and milliseconds.
+//
+// Beside the service it may serve the browser build's folder (web_dir, see web_files.h) on the
+// same origin: GET and HEAD of any path that is not the service's, precompressed siblings by
+// Accept-Encoding, revalidation by ETag. Pages of other origins reach the service only when
+// named in cors_origins: their requests get that origin back in Access-Control-Allow-Origin and
+// their preflights (OPTIONS) are answered for the one method a path takes and Content-Type;
+// any other preflight is refused with 403. No credentials are ever allowed.
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/service.h"
+#include "server/web_files.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace srv {
 
@@ -32,6 +43,8 @@ struct HttpOptions {
   // A load balancer's address: from it alone, the caller's address for rate limits is the last
   // one its X-Forwarded-For names (anyone else could write that header).
   std::string trusted_proxy;
+  std::string web_dir;                    // the browser build to serve; empty: none
+  std::vector<std::string> cors_origins;  // "https://host[:port]" of pages on other origins
 };
 
 using LogSink = std::function<void(const std::string& line)>;
@@ -57,10 +70,15 @@ class HttpServer {
  private:
   class WorkerPool;
   void route();
+  void serve_file(const httplib::Request& req, httplib::Response& res) const;
+  // Answers an OPTIONS request (a browser's preflight).
+  void preflight(const httplib::Request& req, httplib::Response& res) const;
+  bool cors_allowed(const std::string& origin) const;
 
   Service& service_;
   HttpOptions opt_;
   LogSink log_;
+  WebFiles web_;
   std::unique_ptr<httplib::Server> server_;
   std::atomic<size_t> waiting_{0};
   int port_ = 0;

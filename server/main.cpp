@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on %s:%d\n", opt.http.listen.c_str(), http.port());
   std::fflush(stdout);
+  if (!opt.http.web_dir.empty())
+    std::fprintf(stderr, "tarvoline-server: serving %s at http%s://%s:%d/\n",
+                 opt.http.web_dir.c_str(), tls ? "s" : "", opt.http.listen.c_str(), http.port());
 
   std::thread waiter([&] {
     int sig = 0;

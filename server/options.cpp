@@ -1,5 +1,6 @@
 #include "server/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,23 @@ bool whole(const std::string& v, T& out, T lo, T hi) {
     return false;
   out = static_cast<T>(n);
   return true;
+}
+
+// A page's origin as a browser sends it: http or https, a host, maybe a port; no path, no "*".
+bool origin(const std::string& v) {
+  std::string rest;
+  if (v.rfind("https://", 0) == 0)
+    rest = v.substr(8);
+  else if (v.rfind("http://", 0) == 0)
+    rest = v.substr(7);
+  else
+    return false;
+  if (rest.empty() || rest.size() > 253) return false;
+  for (char c : rest)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
+        c != '[' && c != ']')
+      return false;
+  return rest.front() != ':' && rest.back() != ':';
 }
 
 bool real(const std::string& v, double& out) {
@@ -55,6 +73,16 @@ const std::vector<Option>& options() {
       {"trusted-proxy",
        "ADDR  a load balancer's address: from it, rate limits go by its X-Forwarded-For",
        [](const std::string& v, S& o) { return !v.empty() && (o.http.trusted_proxy = v, true); }},
+      {"web",
+       "DIR  also serve the browser build in DIR (build/web) on the same origin; the "
+       "service's paths come first",
+       [](const std::string& v, S& o) { return !v.empty() && (o.http.web_dir = v, true); }},
+      {"cors-origin",
+       "ORIGIN  https://host[:port] of a page on another origin that may call the service "
+       "(repeatable; none: same origin only)",
+       [](const std::string& v, S& o) {
+         return origin(v) && (o.http.cors_origins.push_back(v), true);
+       }},
       {"threads", "N  request workers",
        [](const std::string& v, S& o) { return whole(v, o.http.threads, 1, 1024); }},
       {"max-body", "BYTES  largest request body",
@@ -147,7 +175,7 @@ bool parse_options(const std::vector<std::string>& args, ServerOptions& out, std
 std::string usage_line() {
   return "usage: tarvoline-server [migrate|rebuild-ranks] [--db=PATH|URL] [--redis=URL] [--port=N] "
          "[--listen=ADDR] [--cert=FILE "
-         "--cert-key=FILE] [limits...] (--help lists them)";
+         "--cert-key=FILE] [--web=DIR] [--cors-origin=ORIGIN...] [limits...] (--help lists them)";
 }
 
 std::string help_text() {

@@ -37,8 +37,9 @@ TEST(Program, AWrongCommandLineGivesOneUsageLineAndExit2) {
   const std::string dir = temp_dir("cli");
   for (const std::string& args :
        {std::string("--bogus=1"), std::string("--port=65536"), std::string("--port=x"),
-        std::string("stray"), std::string("--max-body=1"),
-        "--listen=0.0.0.0 --db=" + dir + "/a.db"}) {
+        std::string("stray"), std::string("--max-body=1"), std::string("--cors-origin=*"),
+        std::string("--cors-origin=https://a.example/"), std::string("--cors-origin=null"),
+        std::string("--web="), "--listen=0.0.0.0 --db=" + dir + "/a.db"}) {
     SCOPED_TRACE(args);
     const ProgramRun r = run_program(args);
     EXPECT_EQ(r.status, 2);

@@ -101,6 +101,17 @@ void place_orbit(viewer::ViewerContext& ctx, double yaw) {
   ctx.camera->look_at_from(ctx.orbit_target + dir * ctx.orbit_distance, ctx.orbit_target);
 }
 
+// Once the script has ended, the camera turns slowly around the scene.
+eng::Task orbit(viewer::ViewerContext& ctx, const bool* script_done) {
+  double yaw = eng::deg_to_rad(25);
+  for (;;) {
+    co_await eng::wait_frames(1);
+    if (!*script_done) continue;
+    yaw += ctx.app->last_dt() * 0.25;
+    place_orbit(ctx, yaw);
+  }
+}
+
 eng::Task model_script(viewer::ViewerContext& ctx) {
   const char* names[4] = {"front", "right", "back", "left"};
   for (int i = 0; i < 4; ++i) {
@@ -133,7 +144,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#if defined(__EMSCRIPTEN__)
+  eng::set_project_dir(".");  // the browser's package holds assets/ and shaders/ at its root
+#else
   eng::set_project_dir(TARVOLINE_PROJECT_DIR);
+#endif
   // A model that cannot be shown is a failed run, not an empty window (glb names the fault).
   if (!o.glb.empty() && !eng::glb_loaded(o.glb)) return 1;
 
@@ -212,13 +227,7 @@ int main(int argc, char** argv) {
     }
     return app.quitting() ? app.exit_code() : 0;  // a scene may quit with its own code
   }
-  double yaw = eng::deg_to_rad(25);
-  while (!app.quitting()) {
-    app.frame();
-    if (script_done) {
-      yaw += app.last_dt() * 0.25;
-      place_orbit(ctx, yaw);
-    }
-  }
-  return app.exit_code();
+  // The app's own loop (the browser calls its frames itself); the orbit turns in a task.
+  holder->start_task(orbit(ctx, &script_done));
+  return app.run();
 }
