@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   app.tree().root().add<eng::HttpPump>(http);
   game::NetSetup net_setup;
   net_setup.os = platform_name();
+  net_setup.web = net_setup.os == "Web";  // the page's fetch decodes gzip itself
   game::OnlineNet net(game, http, net_setup);
   services.net = &net;
   // The desktop has no rewarded-video plugin: the revive is free.

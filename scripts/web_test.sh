@@ -13,8 +13,20 @@ ctest --preset web || status=1
 if [ ! -d tests/web/node_modules/playwright-core ]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 fi
+# The browser tours (they need the release build's score service and tour-check) run beside
+# the quicker checks; each writes its own log, shown when it fails.
+[ -x build/release/tarvoline-server ] || cmake --build --preset release
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+timeout 900 node tests/web/tour.mjs build/web >"$logs/tour.log" 2>&1 &
+tour_pid=$!
 for t in query_test first_frame profile exit_code; do
   echo "web: $t"
-  timeout 300 node "tests/web/$t.mjs" build/web || { echo "web: $t failed" >&2; status=1; }
+  timeout 300 node "tests/web/$t.mjs" build/web >"$logs/$t.log" 2>&1 ||
+    { cat "$logs/$t.log"; echo "web: $t failed" >&2; status=1; }
+  tail -n 1 "$logs/$t.log"
 done
+echo "web: tour"
+wait $tour_pid || { cat "$logs/tour.log"; echo "web: tour failed" >&2; status=1; }
+grep '^tour: ' "$logs/tour.log" || true
 exit $status

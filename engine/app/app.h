@@ -86,6 +86,9 @@ class App {
   // resize is held there by the size limits the window manager is given, and a window that still
   // comes out larger is brought back at once and drawn at the bound meanwhile.
   void set_window_size(int width, int height);
+  // Reads the window's size again and resizes the viewport when it changed (a browser page can
+  // change the window's size in points without a window-system notice).
+  void refresh_window_size();
   Signal<Viewport> resized;
   // Frames per second, averaged over the last second of real time.
   double fps() const { return fps_; }
