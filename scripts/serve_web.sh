@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
-[ -e assets/models/table.glb ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
+[ -e assets/models/kitchen.glb ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
 cmake --preset web >/dev/null
 cmake --build --preset web
 port="${PORT:-8080}"

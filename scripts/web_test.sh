@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export NODE_PATH=/usr/share/nodejs
 
-[ -e assets/models/table.glb ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
+[ -e assets/models/kitchen.glb ] || { cmake --preset release >/dev/null && cmake --build --preset release; }
 cmake --preset web >/dev/null
 cmake --build --preset web
 status=0
@@ -20,7 +20,7 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 timeout 900 node tests/web/tour.mjs build/web >"$logs/tour.log" 2>&1 &
 tour_pid=$!
-for t in query_test first_frame profile exit_code; do
+for t in query_test first_frame profile page exit_code; do
   echo "web: $t"
   timeout 300 node "tests/web/$t.mjs" build/web >"$logs/$t.log" 2>&1 ||
     { cat "$logs/$t.log"; echo "web: $t failed" >&2; status=1; }

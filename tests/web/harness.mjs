@@ -89,11 +89,29 @@ export function startService(binary = 'build/release/tarvoline-server', webDir =
   });
 }
 
-export function launch() {
+// extraArgs: more switches for chromium (e.g. an autoplay policy).
+export function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu',
+           ...extraArgs],
   });
+}
+
+// The game's read-only state (window.tarvolineState()), null before it runs.
+export function gameState(page) {
+  return page.evaluate(() => (window.tarvolineState ? window.tarvolineState() : null));
+}
+
+// Waits until test(state) holds; false after timeoutMs.
+export async function waitForState(page, test, timeoutMs = 30000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const s = await gameState(page);
+    if (s && test(s)) return true;
+    if (Date.now() > end) return false;
+    await page.waitForTimeout(200);
+  }
 }
 
 // Opens a page that logs its console and collects problems into `problems`.
