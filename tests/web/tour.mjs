@@ -1,6 +1,7 @@
 // The self-check tour in the browser, as scripts/tour.sh runs it on the desktop:
 //   net       ?autotest&net at 1280×720 against the score service on loopback (fresh database)
 //   portrait  ?autotest&offline&portrait at 720×1280
+//   offline, storage_throws   ?tour&offline in a fresh profile, and with storage that throws
 // Both run at once in one browser. Each waits (with a time-out) for the exit code through the
 // page, then copies "renders/game" and "autotest.log" out of the page's file system into
 // BUILD_DIR/tour/RUN/ beside console.txt. A run passes on exit code 0, "AUTOTEST DONE fails=0",
@@ -8,20 +9,29 @@
 // "shot" line (checked by the release build's tour-check), no abort, uncaught error or WebGL
 // error; the net run also needs the service to have greeted a player that said "os": "Web" and
 // to hold its score entries. summary.txt there has each run's wall time and "fps".
-//   node tests/web/tour.mjs [BUILD_DIR] [RUN...]
+//   node tests/web/tour.mjs [BUILD_DIR] [RUN...]      (net and portrait when none is named)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { serve, launch, openPage, startService } from './harness.mjs';
+import { serve, launch, openPage, startService, waitForGame } from './harness.mjs';
 
 const buildDir = process.argv[2] || 'build/web';
 const release = process.env.TARVOLINE_RELEASE || 'build/release';
 const TIME_OUT_MS = 12 * 60 * 1000;  // software WebGL plays the tour at a few frames a second
+const throwingStorage = () => {
+  Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+};
 const all = {
   net: { size: { width: 1280, height: 720 }, query: '?autotest&net', online: true },
   portrait: { size: { width: 720, height: 1280 }, query: '?autotest&offline&portrait' },
+  // A fresh browser profile played to the end: the stored profile parses, holds no run, two
+  // games and a best score; a reload comes up with it (its menu captured as reloaded.png).
+  offline: { size: { width: 1280, height: 720 }, query: '?tour&offline', profile: true },
+  // Storage that throws on every write: the saves fail quietly and the tour passes all the same.
+  storage_throws: { size: { width: 1280, height: 720 }, query: '?tour&offline', init: throwingStorage },
 };
-const names = process.argv.slice(3).length ? process.argv.slice(3) : Object.keys(all);
+// CI runs the two tours; the others on request (each is a few minutes of software WebGL).
+const names = process.argv.slice(3).length ? process.argv.slice(3) : ['net', 'portrait'];
 
 // The page's files as { name: base64 } (a folder that is missing gives none).
 function readPageFiles(page, folder) {
@@ -77,6 +87,7 @@ async function runTour(browser, name) {
     }
     const api = spec.online ? `&api=${encodeURIComponent(origin)}` : '';
     const context = await browser.newContext({ viewport: spec.size });
+    if (spec.init) await context.addInitScript(spec.init);
     const page = await openPage(context, problems);
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
@@ -95,6 +106,26 @@ async function runTour(browser, name) {
     const log = root['autotest.log'] ? Buffer.from(root['autotest.log'], 'base64').toString() : null;
     if (log !== null) writeFileSync(join(dir, 'autotest.log'), log);
     writeFileSync(join(dir, 'console.txt'), lines.join('\n') + '\n');
+    if (spec.profile) {
+      const stored = await page.evaluate(() => localStorage.getItem('tarvoline.cfg'));
+      if (stored === null) fail('no profile stored');
+      else {
+        writeFileSync(join(dir, 'tarvoline.cfg'), stored);
+        const check = spawnSync(join(release, 'tour-check'), ['profile', join(dir, 'tarvoline.cfg'), 'en'],
+                                { encoding: 'utf8' });
+        if (check.status !== 0) fail(`the stored profile: ${check.stdout}${check.stderr}`.trim());
+      }
+      // A reload (an ordinary start, no tour) shows the menu with the stored best.
+      await page.goto(`${origin}/?offline`);
+      await waitForGame(page, problems);
+      await page.screenshot({ path: join(dir, 'reloaded.png') });
+      const again = await page.evaluate(() => localStorage.getItem('tarvoline.cfg'));
+      if (again !== stored) fail('the stored profile changed on reload');
+    }
+    if (spec.init === throwingStorage) {
+      const stored = await page.evaluate(() => localStorage.getItem('tarvoline.cfg'));
+      if (stored !== null) fail('throwing storage still holds a profile');
+    }
     await context.close();
 
     const tourLines = lines.filter((l) => l.startsWith('AUTOTEST ') && !l.startsWith('AUTOTEST impact '));
