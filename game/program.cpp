@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
   game::NetSetup net_setup;
   net_setup.os = platform_name();
   net_setup.web = net_setup.os == "Web";  // the page's fetch decodes gzip itself
+  // In a browser the service is the page's own origin unless the "api" option says otherwise.
+  if (std::string origin = eng::page_origin(); !origin.empty()) net_setup.api = origin;
   game::OnlineNet net(game, http, net_setup);
   services.net = &net;
   // The desktop has no rewarded-video plugin: the revive is free.

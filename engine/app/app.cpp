@@ -441,6 +441,11 @@ void App::measure(double dt) {
   }
 }
 
+void App::advance(double dt) {
+  sync_cameras();
+  tree_.step(dt);
+}
+
 void App::frame(double dt) {
   if (window_) glfwPollEvents();
   if (g_close_signal && !quit_) {

@@ -64,6 +64,9 @@ class App {
   int run();
   // One frame: poll input, step the tree with dt (measured when negative), draw and present.
   void frame(double dt = -1);
+  // Steps the tree by dt without drawing: a loop whose frames are slow (software drawing) runs
+  // the game in short steps between them, as a faster machine would.
+  void advance(double dt);
   // Ends run() after the current frame with this exit code.
   void quit(int code = 0);
   bool quitting() const { return quit_; }

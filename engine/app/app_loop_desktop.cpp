@@ -19,6 +19,10 @@ double cursor_to_points(GLFWwindow*) {
 
 void publish_page_state(std::function<std::string()>) {}
 
+std::string page_origin() {
+  return "";
+}
+
 int App::run() {
   while (!quit_) frame();
   return exit_code_;

@@ -24,6 +24,7 @@ constexpr double NORMAL_DT = 1.0 / 60.0;
 // nearly its real time, a stall does not become one giant step. Hidden time never reaches here:
 // the page turning visible again restarts the measure.
 constexpr double LONGEST_DT = 0.25;
+constexpr double LONGEST_STEP = 1.0 / 30.0;
 
 struct WebLoop {
   App* app = nullptr;
@@ -53,6 +54,10 @@ EM_JS(int, fit_canvas_to_page, (), {
   return changed ? 1 : 0;
 });
 
+EM_JS(void, copy_page_origin, (char* out, int size), {
+  stringToUTF8(String(location.origin || ""), out, size);
+});
+
 EM_JS(int, canvas_points_width, (), { return Math.max(1, Module['canvas'].clientWidth); });
 EM_JS(int, canvas_points_height, (), { return Math.max(1, Module['canvas'].clientHeight); });
 EM_JS(double, canvas_points_per_pixel, (), {
@@ -68,6 +73,13 @@ void web_frame(void*) {
   if (dt <= 0) dt = NORMAL_DT;
   dt = std::min(dt, LONGEST_DT);
   web_loop.last_ms = now;
+  // A slow frame's time is played in steps no longer than a 30 Hz frame's: the game's rules
+  // (and the tour's checks) see the steps a desktop sees, the drawing happens once.
+  while (dt > LONGEST_STEP) {
+    app->advance(LONGEST_STEP);
+    dt -= LONGEST_STEP;
+    if (app->quitting()) break;
+  }
   app->frame(dt);
   if (!app->headless() && fit_canvas_to_page()) app->refresh_window_size();
   if (app->quitting()) {
@@ -114,6 +126,13 @@ std::string page_state_text;
 
 void publish_page_state(std::function<std::string()> describe) {
   page_state = std::move(describe);
+}
+
+std::string page_origin() {
+  char text[512] = "";
+  copy_page_origin(text, sizeof text);
+  std::string origin = text;
+  return origin == "null" ? "" : origin;  // a file:// page has no usable origin
 }
 
 // The text stays valid until the next call; the page copies it at once.

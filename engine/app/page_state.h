@@ -10,4 +10,8 @@ namespace eng {
 
 void publish_page_state(std::function<std::string()> describe);
 
+// The hosting page's origin ("https://host:port"), where a browser build finds its service by
+// default; empty where there is no page.
+std::string page_origin();
+
 }  // namespace eng

@@ -85,13 +85,12 @@ async function runTour(browser, name) {
       server = await serve(buildDir);
       origin = `http://127.0.0.1:${server.address().port}`;
     }
-    const api = spec.online ? `&api=${encodeURIComponent(origin)}` : '';
     const context = await browser.newContext({ viewport: spec.size });
     if (spec.init) await context.addInitScript(spec.init);
     const page = await openPage(context, problems);
     const lines = [];
     page.on('console', (m) => lines.push(m.text()));
-    await page.goto(`${origin}/${spec.query}${api}`);
+    await page.goto(`${origin}/${spec.query}`);  // the service: the page's origin, by default
     await page.waitForFunction(() => window.tarvolineExit !== undefined || window.tarvolineError,
                                null, { timeout: TIME_OUT_MS, polling: 1000 })
       .catch(() => fail(`no exit code within ${TIME_OUT_MS / 60000} minutes`));
