@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/page_state.h"
 #include "engine/core/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -16,6 +17,7 @@
 #include "engine/net/http_pump.h"
 #include "game/ads.h"
 #include "game/autotest.h"
+#include "game/autotest_access.h"
 #include "game/command_line.h"
 #include "game/essentials.h"
 #include "game/game.h"
@@ -46,6 +48,25 @@ const char* platform_name() {
 #else
   return "Linux";
 #endif
+}
+
+// The page's read-only view: the flow, the run, the sound and the window, as one JSON object.
+std::string page_state(const game::TourAccess& view, const game::Sfx& sfx, const eng::App& app) {
+  static const char* const STAGES[] = {"MENU", "PLAY", "CARDS", "OVER"};
+  const eng::Viewport& vp = app.viewport();
+  const auto& device = sfx.device();
+  eng::Json j = {
+      {"gs", STAGES[int(view.gs())]},
+      {"wave", view.wave()},
+      {"paused", view.paused()},
+      {"slams", view.slams()},
+      {"sound",
+       {{"output", device && device->output_running() ? "running" : "held"},
+        {"effects", view.game().sound_on},
+        {"music", view.game().music_on}}},
+      {"window", {{"width", vp.width}, {"height", vp.height}, {"ratio", vp.content_scale}}},
+  };
+  return j.dump();
 }
 
 eng::AppConfig window_config(const game::Game& game) {
@@ -134,6 +155,9 @@ int main(int argc, char** argv) {
   app.tree().root().add<eng::HttpPump>(http);
   game::NetSetup net_setup;
   net_setup.os = platform_name();
+  net_setup.web = net_setup.os == "Web";  // the page's fetch decodes gzip itself
+  // In a browser the service is the page's own origin unless the "api" option says otherwise.
+  if (std::string origin = eng::page_origin(); !origin.empty()) net_setup.api = origin;
   game::OnlineNet net(game, http, net_setup);
   services.net = &net;
   // The desktop has no rewarded-video plugin: the revive is free.
@@ -158,6 +182,9 @@ int main(int argc, char** argv) {
   app.add_layer(main_scene->hud());
   eng::log_info("startup", "profile and window %.1f ms, sound and effects %.1f ms, scene %.1f ms",
                 window_ms, effects_ms, lap_ms());
+  // What the hosting page may read of the game (a browser's tests); nothing on the desktop.
+  game::TourAccess page_view(*main_scene);
+  eng::publish_page_state([&] { return page_state(page_view, *sfx, app); });
   // Above the interface, so the tour's screenshots hold the whole frame.
   if (game.flag("autotest") || game.flag("tour")) app.add_layer(&tour_host);
   // A close request reaches the main scene first (it saves the run), then the loop ends.

@@ -270,6 +270,8 @@ void Sfx::_find_music() {
 
 void Sfx::play(const std::string& name, double vol_db, double pitch) {
   if (!sound_on()) return;
+  // Held-back output (a browser before the first gesture): dropped, not heard all at once later.
+  if (device_ && !device_->output_running()) return;
   auto it = streams.find(name);
   if (it == streams.end() || !it->second) return;
   for (auto& player : pool) {

@@ -16,8 +16,7 @@ cmake --build --preset web
 bash scripts/web_sizes.sh build/web >/dev/null
 mkdir -p build/web-serve
 [ "${FRESH:-0}" = 1 ] && rm -f build/web-serve/scores.db*
-# The page names the service it shares its origin with: the game's built-in address is the
-# desktop's local service (port 8787).
-echo "TARVOLINE in the browser: http://127.0.0.1:${port}/?api=http://127.0.0.1:${port}"
+# The page's own origin is its score service in the browser build.
+echo "TARVOLINE in the browser: http://127.0.0.1:${port}/"
 exec build/release/tarvoline-server --listen=127.0.0.1 --port="$port" \
   --db=build/web-serve/scores.db --web=build/web/site

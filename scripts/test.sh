@@ -37,10 +37,8 @@ ctest --preset asan -j "$(nproc)" || status=1
 [ -x scripts/fuzz.sh ] && { bash scripts/fuzz.sh || status=1; }
 # The self-check tour's runs, on a virtual screen of their own (artefacts in build/release/tour).
 bash scripts/tour.sh || status=1
-# The browser build and its tests (about 7 minutes on 2 cores). Off by default for now: the web
-# build does not yet start in the browser with the file and window hardening merged last (its
-# page falls back to "needs WebGL2", and the file-lock and folder-flush tests fail under node).
-# TARVOLINE_WEB=1 runs them.
-if [ "${TARVOLINE_WEB:-0}" != 0 ]; then bash scripts/web_test.sh || status=1; fi
+# The browser build and its tests: the logic suites under node, the page's checks and both
+# browser tours in headless Chromium. TARVOLINE_WEB=0 leaves them out.
+if [ "${TARVOLINE_WEB:-1}" != 0 ]; then bash scripts/web_test.sh || status=1; fi
 [ $format_status -eq 0 ] || { echo "test: the formatting check failed (see above)" >&2; status=1; }
 exit $status

@@ -29,6 +29,7 @@
 #endif
 
 #include "engine/app/gl_debug.h"
+#include "engine/app/window_points.h"
 #include "engine/core/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
@@ -147,12 +148,19 @@ struct App::Window {
 // GLFW calls back into the app through these.
 struct AppCallbacks {
   static App* app(GLFWwindow* w) { return static_cast<App*>(glfwGetWindowUserPointer(w)); }
+  static void cursor_pos(GLFWwindow* w, double& x, double& y) {
+    glfwGetCursorPos(w, &x, &y);
+    double k = cursor_to_points(w);
+    x *= k;
+    y *= k;
+  }
   static void cursor(GLFWwindow* w, double x, double y) {
-    app(w)->inject(InputEvent::motion({x, y}));
+    double k = cursor_to_points(w);
+    app(w)->inject(InputEvent::motion({x * k, y * k}));
   }
   static void button(GLFWwindow* w, int b, int action, int /*mods*/) {
     double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
+    cursor_pos(w, x, y);
     InputEvent e = action == GLFW_PRESS ? InputEvent::click({x, y}) : InputEvent::release({x, y});
     e.button = b == GLFW_MOUSE_BUTTON_RIGHT    ? MouseButton::RIGHT
                : b == GLFW_MOUSE_BUTTON_MIDDLE ? MouseButton::MIDDLE
@@ -177,7 +185,7 @@ struct AppCallbacks {
     InputEvent e;
     e.type = InputType::SCROLL;
     double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
+    cursor_pos(w, x, y);
     e.position = {x, y};
     e.scroll = {dx, dy};
     app(w)->inject(e);
@@ -198,7 +206,7 @@ struct AppCallbacks {
   }
   static void resize(GLFWwindow* w, int, int) {
     int ww = 0, wh = 0, fw = 0, fh = 0;
-    glfwGetWindowSize(w, &ww, &wh);
+    window_points(w, &ww, &wh);
     glfwGetFramebufferSize(w, &fw, &fh);
     if (std::max(fw, fh) > app(w)->max_side_) app(w)->hold_window_in_bound();
     app(w)->update_viewport(ww, wh, fw, fh);
@@ -321,7 +329,7 @@ bool App::open(const AppConfig& requested) {
   if (config.fullscreen) set_fullscreen(true);
   hold_window_in_bound();
   int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(w, &ww, &wh);
+  window_points(w, &ww, &wh);
   glfwGetFramebufferSize(w, &fw, &fh);
   update_viewport(ww, wh, fw, fh);
   return true;
@@ -364,12 +372,16 @@ void App::update_pointer_shape() {
 void App::hold_window_in_bound() {
   GLFWwindow* w = window_->handle;
   int ww = 0, wh = 0, fw = 0, fh = 0;
-  glfwGetWindowSize(w, &ww, &wh);
+  window_points(w, &ww, &wh);
   glfwGetFramebufferSize(w, &fw, &fh);
   double scale = ww > 0 ? std::max(1.0, double(fw) / ww) : 1.0;
   int limit = std::max(1, int(max_side_ / scale));
   glfwSetWindowSizeLimits(w, GLFW_DONT_CARE, GLFW_DONT_CARE, limit, limit);
   if (ww > limit || wh > limit) glfwSetWindowSize(w, std::min(ww, limit), std::min(wh, limit));
+}
+
+void App::refresh_window_size() {
+  if (window_) AppCallbacks::resize(window_->handle, 0, 0);
 }
 
 void App::set_window_size(int width, int height) {
@@ -427,6 +439,11 @@ void App::measure(double dt) {
     fps_time_ = 0;
     fps_frames_ = 0;
   }
+}
+
+void App::advance(double dt) {
+  sync_cameras();
+  tree_.step(dt);
 }
 
 void App::frame(double dt) {

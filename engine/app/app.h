@@ -64,6 +64,9 @@ class App {
   int run();
   // One frame: poll input, step the tree with dt (measured when negative), draw and present.
   void frame(double dt = -1);
+  // Steps the tree by dt without drawing: a loop whose frames are slow (software drawing) runs
+  // the game in short steps between them, as a faster machine would.
+  void advance(double dt);
   // Ends run() after the current frame with this exit code.
   void quit(int code = 0);
   bool quitting() const { return quit_; }
@@ -86,6 +89,9 @@ class App {
   // resize is held there by the size limits the window manager is given, and a window that still
   // comes out larger is brought back at once and drawn at the bound meanwhile.
   void set_window_size(int width, int height);
+  // Reads the window's size again and resizes the viewport when it changed (a browser page can
+  // change the window's size in points without a window-system notice).
+  void refresh_window_size();
   Signal<Viewport> resized;
   // Frames per second, averaged over the last second of real time.
   double fps() const { return fps_; }

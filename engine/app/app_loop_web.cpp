@@ -8,16 +8,23 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/app/app.h"
+#include "engine/app/page_state.h"
+#include "engine/app/window_points.h"
 
 namespace eng {
 namespace {
 
 constexpr double NORMAL_DT = 1.0 / 60.0;
-// A longer gap between animation frames means the page was hidden or the tab throttled.
+// The longest step, as on the desktop: a slow frame (software WebGL) still moves the game on by
+// nearly its real time, a stall does not become one giant step. Hidden time never reaches here:
+// the page turning visible again restarts the measure.
 constexpr double LONGEST_DT = 0.25;
+constexpr double LONGEST_STEP = 1.0 / 30.0;
 
 struct WebLoop {
   App* app = nullptr;
@@ -26,15 +33,36 @@ struct WebLoop {
 WebLoop web_loop;
 
 // clang-format off
-// The game's window is the canvas at its CSS size (the page lays it out to fill the window): a
-// change of the page's size is a window-size change, delivered through GLFW's size callbacks.
-// Checked after every frame (a comparison of two numbers), never before the first one: a size
-// change before it leaves the canvas undrawn.
-EM_JS(void, fit_canvas_to_page, (), {
+// The game's window is the canvas at its CSS size (the page lays it out to fill the window),
+// drawn at that size times the device pixel ratio, at most 2 (sharp on phones without drawing
+// nine times the pixels). A change of the page's size or of the ratio is a window-size change:
+// a new backing size goes through GLFW's size callbacks; a CSS size that changed alone returns
+// true. Checked after every frame (a few comparisons), never before the first one: a size change
+// before it leaves the canvas undrawn.
+EM_JS(int, fit_canvas_to_page, (), {
   var canvas = Module['canvas'];
-  var w = Math.max(1, Math.round(canvas.clientWidth));
-  var h = Math.max(1, Math.round(canvas.clientHeight));
-  if (w !== canvas.width || h !== canvas.height) Browser.setCanvasSize(w, h);
+  var w = Math.max(1, canvas.clientWidth), h = Math.max(1, canvas.clientHeight);
+  var ratio = Math.min(Math.max(window.devicePixelRatio || 1, 1), 2);
+  var bw = Math.max(1, Math.round(w * ratio)), bh = Math.max(1, Math.round(h * ratio));
+  var points = w + 'x' + h;
+  var changed = canvas.tarvolinePoints !== undefined && canvas.tarvolinePoints !== points;
+  canvas.tarvolinePoints = points;
+  if (bw !== canvas.width || bh !== canvas.height) {
+    Browser.setCanvasSize(bw, bh);
+    return 0;
+  }
+  return changed ? 1 : 0;
+});
+
+EM_JS(void, copy_page_origin, (char* out, int size), {
+  stringToUTF8(String(location.origin || ""), out, size);
+});
+
+EM_JS(int, canvas_points_width, (), { return Math.max(1, Module['canvas'].clientWidth); });
+EM_JS(int, canvas_points_height, (), { return Math.max(1, Module['canvas'].clientHeight); });
+EM_JS(double, canvas_points_per_pixel, (), {
+  var canvas = Module['canvas'];
+  return canvas.width > 0 ? Math.max(1, canvas.clientWidth) / canvas.width : 1;
 });
 // clang-format on
 
@@ -42,10 +70,18 @@ void web_frame(void*) {
   App* app = web_loop.app;
   double now = emscripten_get_now();
   double dt = web_loop.last_ms < 0 ? NORMAL_DT : (now - web_loop.last_ms) / 1000.0;
-  if (dt > LONGEST_DT || dt <= 0) dt = NORMAL_DT;
+  if (dt <= 0) dt = NORMAL_DT;
+  dt = std::min(dt, LONGEST_DT);
   web_loop.last_ms = now;
+  // A slow frame's time is played in steps no longer than a 30 Hz frame's: the game's rules
+  // (and the tour's checks) see the steps a desktop sees, the drawing happens once.
+  while (dt > LONGEST_STEP) {
+    app->advance(LONGEST_STEP);
+    dt -= LONGEST_STEP;
+    if (app->quitting()) break;
+  }
   app->frame(dt);
-  if (!app->headless()) fit_canvas_to_page();
+  if (!app->headless() && fit_canvas_to_page()) app->refresh_window_size();
   if (app->quitting()) {
     emscripten_cancel_main_loop();
     std::exit(app->exit_code());
@@ -53,7 +89,7 @@ void web_frame(void*) {
 }
 
 EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (!e->hidden) web_loop.last_ms = -1;
+  web_loop.last_ms = -1;  // the time it stays hidden is not play time
   web_loop.app->tree().notify(e->hidden ? Notification::APP_PAUSED : Notification::APP_RESUMED);
   return EM_FALSE;
 }
@@ -73,11 +109,41 @@ EM_JS(void, listen_for_pagehide, (), {
 
 }  // namespace
 
+void window_points(GLFWwindow*, int* width, int* height) {
+  *width = canvas_points_width();
+  *height = canvas_points_height();
+}
+
+// GLFW gives the cursor in backing pixels (it scales the page's CSS position by the ratio).
+double cursor_to_points(GLFWwindow*) {
+  return canvas_points_per_pixel();
+}
+
+namespace {
+std::function<std::string()> page_state;
+std::string page_state_text;
+}  // namespace
+
+void publish_page_state(std::function<std::string()> describe) {
+  page_state = std::move(describe);
+}
+
+std::string page_origin() {
+  char text[512] = "";
+  copy_page_origin(text, sizeof text);
+  std::string origin = text;
+  return origin == "null" ? "" : origin;  // a file:// page has no usable origin
+}
+
+// The text stays valid until the next call; the page copies it at once.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* eng_web_page_state() {
+  page_state_text = page_state ? page_state() : "null";
+  return page_state_text.c_str();
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void eng_web_page_hidden() {
   if (web_loop.app) web_loop.app->tree().notify(Notification::CLOSE_REQUEST);
 }
-
-namespace {}  // namespace
 
 int App::run() {
   web_loop.app = this;

@@ -36,6 +36,11 @@ class AudioDevice {
   void set_muted(bool muted);
   bool muted() const { return muted_; }
 
+  // False while the platform holds the output back: a browser's page before the player's first
+  // click, tap or key. Sounds started then would all burst out at once when it starts, so
+  // short effects are better dropped. True everywhere else.
+  bool output_running() const;
+
   // Loopback only: mixes the next `frames` frames into out (interleaved floats, one value per
   // output channel). Returns false on any other kind of device.
   bool render(float* out, size_t frames);

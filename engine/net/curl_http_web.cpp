@@ -25,14 +25,19 @@ namespace {
 void on_end(emscripten_fetch_t* f) {
   auto* t = static_cast<CurlHttp::Transfer*>(f->userData);
   t->ended = true;
-  t->response.status = f->status;
-  t->response.completed = f->status != 0;
-  if (t->response.completed) {
-    size_t n = std::min<size_t>(size_t(f->numBytes), t->request.max_reply);
-    t->response.body.assign(f->data ? f->data : "", f->data ? n : 0);
-  } else {
+  // Status 0 is a transfer that never got a reply: refused, timed out, blocked or aborted.
+  if (f->status == 0) {
     t->response.error = "no reply";
+    return;
   }
+  // As the desktop client: a reply past the limit fails the transfer rather than arriving cut.
+  if (size_t(f->numBytes) > t->request.max_reply) {
+    t->response.error = "reply too large";
+    return;
+  }
+  t->response.status = f->status;
+  t->response.completed = true;
+  t->response.body.assign(f->data ? f->data : "", f->data ? size_t(f->numBytes) : 0);
 }
 
 }  // namespace
@@ -46,6 +51,7 @@ CurlHttp::~CurlHttp() {
 
 bool CurlHttp::start(HttpRequest request, HttpCallback done) {
   if (request.url.rfind("http://", 0) != 0 && request.url.rfind("https://", 0) != 0) return false;
+  if (request.method != "GET" && request.method != "POST") return false;
   auto t = std::make_unique<Transfer>();
   t->request = std::move(request);
   t->done = std::move(done);

@@ -24,6 +24,11 @@ int try_in_child(const std::string& path) {
 
 // One holder at a time; the lock goes with its holder however it ends, even killed outright.
 TEST(FileLock, OneHolderAtATimeAndNoneAfterItDies) {
+#ifdef __EMSCRIPTEN__
+  // A browser page is one process with a file system of its own: there is no other process to
+  // hold the lock, and fork() does not exist there.
+  GTEST_SKIP() << "no second process in the browser";
+#endif
   test_io::TempDir dir;
   std::string path = dir.file("sub/.p.lock");
   {

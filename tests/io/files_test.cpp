@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "tests/io/temp_dir.h"
 
@@ -94,7 +95,7 @@ TEST(Files, AFailedFolderFlushIsAFailedSave) {
   std::string why;
   EXPECT_FALSE(eng::write_file_atomic(path, "data", eng::FileAccess::OWNER, &why));
   eng::fail_atomic_writes_at(WriteStep::NONE);
-  EXPECT_EQ(why, "Input/output error");
+  EXPECT_EQ(why, std::strerror(EIO));  // the C library's own words ("I/O error" in the browser's)
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"profile.cfg"});
 }
 
