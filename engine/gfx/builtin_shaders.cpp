@@ -317,15 +317,17 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_source;
 uniform vec2 u_texel;      // of the source
-uniform vec4 u_threshold;  // x: threshold, y: bloom share, z: 1 on the first level
+// THRESHOLD (the first level, from the scene) keeps only what is above the threshold, plus a
+// share of everything; fixed when built, as software GL would pay for it on every level.
+uniform vec4 u_threshold;  // x: threshold, y: bloom share
 vec3 grab(vec2 uv) {
   vec3 c = texture(u_source, uv).rgb;
-  if (u_threshold.z > 0.5) {
-    c = min(c, vec3(32.0));
-    float l = max(c.r, max(c.g, c.b));
-    float over = max(l - u_threshold.x, 0.0);
-    c = c * (over / max(l, 1e-4)) + c * u_threshold.y;
-  }
+#ifdef THRESHOLD
+  c = min(c, vec3(32.0));
+  float l = max(c.r, max(c.g, c.b));
+  float over = max(l - u_threshold.x, 0.0);
+  c = c * (over / max(l, 1e-4)) + c * u_threshold.y;
+#endif
   return c;
 }
 void main() {

@@ -28,13 +28,16 @@ namespace {
 // software GL, however small its target). False when a level's target could not be made.
 bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env) {
   RenderTargets& t = *f.targets;
-  GlProgram& down = f.shaders->glow_down;
   GLuint source = scene_tex;
   int sw = f.scene_w, sh = f.scene_h;
-  down.use();
-  glUniform1i(down.location("u_source"), 0);
   const int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
   for (int l = 0; l < levels; ++l) {
+    // The first level thresholds the scene; the others only filter.
+    GlProgram& down = l == 0 ? f.shaders->glow_threshold : f.shaders->glow_down;
+    if (l <= 1) {
+      down.use();
+      glUniform1i(down.location("u_source"), 0);
+    }
     int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
@@ -45,8 +48,9 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     // Taps 1.5 source pixels out cover the 4 × 4 pixels of a first step of 4.
     float reach = l == 0 ? (step - 1) * 0.5f : 1.0f;
     glUniform2f(down.location("u_texel"), reach / sw, reach / sh);
-    glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold), float(env.glow_bloom),
-                l == 0 ? 1.0f : 0.0f, 0);
+    if (l == 0)
+      glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold),
+                  float(env.glow_bloom), 0, 0);
     f.fullscreen();
     source = t.glow_down[l].color;
     sw = w, sh = h;

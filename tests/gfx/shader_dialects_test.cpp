@@ -33,6 +33,7 @@ std::vector<Program> engine_programs() {
       {"magenta", lit_vertex(), lit_fragment(MAGENTA_SURFACE, false)},
       {"shadow", SHADOW_VERTEX, SHADOW_FRAGMENT},
       {"sky", full, std::string(FRAME_BLOCK) + SKY_FRAGMENT},
+      {"glow threshold", full, std::string("#define THRESHOLD\n") + GLOW_DOWN_FRAGMENT},
       {"glow down", full, GLOW_DOWN_FRAGMENT},
       {"glow up", full, GLOW_UP_FRAGMENT},
       {"label", LABEL_VERTEX, LABEL_FRAGMENT},
