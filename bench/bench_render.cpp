@@ -27,6 +27,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
+#include "engine/gfx/quality.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/shader_cache.h"
 #include "engine/gl/gl_context.h"
@@ -225,6 +226,55 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
   cache.release();
 }
 
+// What the glow costs at each quality level: a small scene (a plane and a few glowing spheres,
+// so the post chain is most of the frame) drawn with the glow on and off in alternate frames;
+// the median of the pairs' differences, which the machine's load shifts alike.
+void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms, double fill_ms) {
+  eng::Node3D scene("glow scene");
+  auto* env = scene.add<eng::Environment>("env");
+  env->settings.glow = true;
+  env->settings.glow_intensity = 0.8;
+  auto* cam = scene.add<eng::Camera>("cam");
+  cam->current = true;
+  cam->look_at_from({0, 4, 6}, {0, 0, 0});
+  auto* sun = scene.add<eng::DirectionalLight>("sun");
+  sun->look_at({-1, -3, -1});
+  auto* floor = scene.add<eng::MeshInstance>("floor", eng::Mesh::plane({30, 30}));
+  floor->material_override = eng::StandardMaterial::lit({0.6, 0.55, 0.5});
+  auto hot = eng::StandardMaterial::lit({0.2, 0.1, 0.05});
+  hot->emission = {1, 0.6, 0.2};
+  hot->emission_energy = 4;
+  for (int i = 0; i < 5; ++i) {
+    auto* m = scene.add<eng::MeshInstance>("hot", eng::Mesh::sphere(0.4, 24, 12));
+    m->material_override = hot;
+    m->set_position({i * 1.2 - 2.4, 0.5, 0});
+  }
+  const eng::Viewport& vp = app.viewport();
+  const eng::QualityLevel before = r.quality().level();
+  for (eng::QualityLevel q :
+       {eng::QualityLevel::HIGH, eng::QualityLevel::MEDIUM, eng::QualityLevel::LOW}) {
+    r.quality().force(q);
+    std::vector<double> diffs;
+    for (int i = 0; i < pairs + 2; ++i) {
+      double t[2];
+      for (int on = 0; on < 2; ++on) {
+        env->settings.glow = on == 1;
+        double t0 = now_ms();
+        r.render(scene, vp, 1.0);
+        glFinish();
+        t[on] = now_ms() - t0;
+      }
+      if (i >= 2) diffs.push_back(t[1] - t[0]);
+    }
+    std::sort(diffs.begin(), diffs.end());
+    double ms = diffs[diffs.size() / 2];
+    std::printf("glow chain (%s)%*s %8.2f ms %7.2f fill units (on - off, median of %d pairs)\n",
+                eng::quality_name(q), int(11 - std::string(eng::quality_name(q)).size()), "", ms,
+                ms / std::max(1e-3, fill_ms - clear_ms), pairs);
+  }
+  r.quality().force(before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -302,6 +352,7 @@ int main(int argc, char** argv) {
   print_row("200 lit objects", objects, clear.ms, fill.ms);
   print_stages(objects_timed);
   final_pass_variants(app, r, *kitchen, frames, clear.ms, fill.ms);
+  glow_chain_cost(app, r, frames * 3, clear.ms, fill.ms);
   if (!shot.empty()) {
     r.render(*kitchen, vp, 1.0);
     if (!r.capture_png(shot)) std::fprintf(stderr, "bench_render: cannot write %s\n", shot.c_str());

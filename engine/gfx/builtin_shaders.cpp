@@ -317,15 +317,17 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_source;
 uniform vec2 u_texel;      // of the source
-uniform vec4 u_threshold;  // x: threshold, y: bloom share, z: 1 on the first level
+// THRESHOLD (the first level, from the scene) keeps only what is above the threshold, plus a
+// share of everything; fixed when built, as software GL would pay for it on every level.
+uniform vec4 u_threshold;  // x: threshold, y: bloom share
 vec3 grab(vec2 uv) {
   vec3 c = texture(u_source, uv).rgb;
-  if (u_threshold.z > 0.5) {
-    c = min(c, vec3(32.0));
-    float l = max(c.r, max(c.g, c.b));
-    float over = max(l - u_threshold.x, 0.0);
-    c = c * (over / max(l, 1e-4)) + c * u_threshold.y;
-  }
+#ifdef THRESHOLD
+  c = min(c, vec3(32.0));
+  float l = max(c.r, max(c.g, c.b));
+  float over = max(l - u_threshold.x, 0.0);
+  c = c * (over / max(l, 1e-4)) + c * u_threshold.y;
+#endif
   return c;
 }
 void main() {
@@ -345,15 +347,26 @@ in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_coarse;
 uniform sampler2D u_fine;
-uniform vec2 u_texel;  // of the coarse level
+uniform vec2 u_texel;       // of the coarse level
+uniform vec2 u_fine_texel;  // of the fine level
+// A 3 x 3 tent of bilinear taps, `o` apart.
+vec3 tent(sampler2D s, vec2 uv, vec2 o) {
+  vec3 c = texture(s, uv).rgb * 4.0;
+  c += (texture(s, uv + vec2(o.x, 0.0)).rgb + texture(s, uv - vec2(o.x, 0.0)).rgb +
+        texture(s, uv + vec2(0.0, o.y)).rgb + texture(s, uv - vec2(0.0, o.y)).rgb) * 2.0;
+  c += texture(s, uv + o).rgb + texture(s, uv - o).rgb + texture(s, uv + vec2(o.x, -o.y)).rgb +
+       texture(s, uv + vec2(-o.x, o.y)).rgb;
+  return c / 16.0;
+}
 void main() {
-  vec2 o = u_texel;
-  vec3 c = texture(u_coarse, v_uv).rgb * 4.0;
-  c += (texture(u_coarse, v_uv + vec2(o.x, 0.0)).rgb + texture(u_coarse, v_uv - vec2(o.x, 0.0)).rgb +
-        texture(u_coarse, v_uv + vec2(0.0, o.y)).rgb + texture(u_coarse, v_uv - vec2(0.0, o.y)).rgb) * 2.0;
-  c += texture(u_coarse, v_uv + o).rgb + texture(u_coarse, v_uv - o).rgb +
-       texture(u_coarse, v_uv + vec2(o.x, -o.y)).rgb + texture(u_coarse, v_uv + vec2(-o.x, o.y)).rgb;
-  o_color = vec4(c / 16.0 + texture(u_fine, v_uv).rgb, 1.0);
+#ifdef BLUR_FINE
+  // The last step before the final pass, which only scales this up: the fine level gets the
+  // blur the next step up would have given it.
+  vec3 fine = tent(u_fine, v_uv, u_fine_texel);
+#else
+  vec3 fine = texture(u_fine, v_uv).rgb;
+#endif
+  o_color = vec4(tent(u_coarse, v_uv, u_texel) + fine, 1.0);
 }
 )";
 
@@ -361,7 +374,8 @@ const char* const FINAL_FRAGMENT = R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 uniform sampler2D u_scene;
-uniform sampler2D u_glow;
+uniform sampler2D u_glow;         // the glow's first level
+uniform sampler2D u_glow_coarse;  // the sum of its coarser levels
 // Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
 // GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES, SHARPEN (for a scene drawn smaller than
 // the window).
@@ -463,7 +477,7 @@ vec3 scene_color(vec2 uv) {
 void main() {
   vec3 hdr = scene_color(v_uv) * u_tone.x;
 #if defined(GLOW_SOFT_LIGHT) || defined(GLOW_ADD) || defined(GLOW_SCREEN)
-  vec3 glow = texture(u_glow, v_uv).rgb * u_tone.z * u_tone.x;
+  vec3 glow = (texture(u_glow, v_uv).rgb + texture(u_glow_coarse, v_uv).rgb) * u_tone.z * u_tone.x;
 #endif
 #ifdef GLOW_ADD
   hdr += glow;  // additive glow before tone mapping

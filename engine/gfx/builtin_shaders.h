@@ -13,10 +13,11 @@ extern const char* const SHADOW_VERTEX;      // depth-only instanced vertices
 extern const char* const SHADOW_FRAGMENT;    // writes nothing (depth only)
 extern const char* const FULLSCREEN_VERTEX;  // one triangle covering the screen, v_uv 0..1
 extern const char* const SKY_FRAGMENT;
-extern const char* const GLOW_DOWN_FRAGMENT;  // threshold or plain downsample with a soft filter
-extern const char* const GLOW_UP_FRAGMENT;    // tent upsample added to the finer level
-extern const char* const FINAL_FRAGMENT;      // glow blend, exposure, AgX, grading, encoding
-extern const char* const OVERLAY_HEAD;        // before a game overlay file
+extern const char* const
+    GLOW_DOWN_FRAGMENT;                     // downsample with a soft filter (THRESHOLD: the first)
+extern const char* const GLOW_UP_FRAGMENT;  // tent upsample added to the finer level
+extern const char* const FINAL_FRAGMENT;    // glow blend, exposure, AgX, grading, encoding
+extern const char* const OVERLAY_HEAD;      // before a game overlay file
 extern const char* const OVERLAY_MAIN;
 extern const char* const LABEL_VERTEX;
 extern const char* const LABEL_FRAGMENT;

@@ -28,13 +28,16 @@ namespace {
 // software GL, however small its target). False when a level's target could not be made.
 bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env) {
   RenderTargets& t = *f.targets;
-  GlProgram& down = f.shaders->glow_down;
   GLuint source = scene_tex;
   int sw = f.scene_w, sh = f.scene_h;
-  down.use();
-  glUniform1i(down.location("u_source"), 0);
   const int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
   for (int l = 0; l < levels; ++l) {
+    // The first level thresholds the scene; the others only filter.
+    GlProgram& down = l == 0 ? f.shaders->glow_threshold : f.shaders->glow_down;
+    if (l <= 1) {
+      down.use();
+      glUniform1i(down.location("u_source"), 0);
+    }
     int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
@@ -45,18 +48,22 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     // Taps 1.5 source pixels out cover the 4 × 4 pixels of a first step of 4.
     float reach = l == 0 ? (step - 1) * 0.5f : 1.0f;
     glUniform2f(down.location("u_texel"), reach / sw, reach / sh);
-    glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold), float(env.glow_bloom),
-                l == 0 ? 1.0f : 0.0f, 0);
+    if (l == 0)
+      glUniform4f(down.location("u_threshold"), float(env.glow_hdr_threshold),
+                  float(env.glow_bloom), 0, 0);
     f.fullscreen();
     source = t.glow_down[l].color;
     sw = w, sh = h;
   }
-  GlProgram& up = f.shaders->glow_up;
-  up.use();
-  glUniform1i(up.location("u_coarse"), 0);
-  glUniform1i(up.location("u_fine"), 1);
+  // The last step up (to the first level) is the final pass's: it adds the first level to the
+  // coarser sum it scales up, which saves a pass and the target switch software GL waits on. The
+  // step before blurs its fine level as that last step would have.
   GLuint coarse = t.glow_down[levels - 1].color;
-  for (int l = levels - 2; l >= 0; --l) {
+  for (int l = levels - 2; l >= 1; --l) {
+    GlProgram& up = l == 1 ? f.shaders->glow_up_last : f.shaders->glow_up;
+    up.use();
+    glUniform1i(up.location("u_coarse"), 0);
+    glUniform1i(up.location("u_fine"), 1);
     ColorTarget& fine = t.glow_down[l];
     if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, t.glow_up[l].fbo);
@@ -67,6 +74,7 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     glBindTexture(GL_TEXTURE_2D, fine.color);
     const ColorTarget& c = l == levels - 2 ? t.glow_down[levels - 1] : t.glow_up[l + 1];
     glUniform2f(up.location("u_texel"), 1.0f / c.w, 1.0f / c.h);
+    glUniform2f(up.location("u_fine_texel"), 1.0f / fine.w, 1.0f / fine.h);
     f.fullscreen();
     coarse = t.glow_up[l].color;
   }
@@ -110,15 +118,20 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
   if (!final_program) return;
   GlProgram& fp = *final_program;
+  const int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
   fp.use();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, scene_tex);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, glow ? t.glow_up[0].color : scene_tex);
+  glBindTexture(GL_TEXTURE_2D, glow ? t.glow_down[0].color : scene_tex);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, !glow        ? scene_tex
+                               : levels > 2 ? t.glow_up[1].color
+                                            : t.glow_down[1].color);
   glUniform1i(fp.location("u_scene"), 0);
   glUniform1i(fp.location("u_glow"), 1);
+  glUniform1i(fp.location("u_glow_coarse"), 2);
   // The chain sums its levels; divide so the intensity means the same at any depth.
-  int levels = std::clamp(f.quality.glow_levels, 2, GLOW_LEVELS);
   float intensity = glow ? float(env.glow_intensity / (levels - 1) * 2.0) : 0.f;
   glUniform4f(fp.location("u_tone"), float(env.exposure), float(f.quality.sharpen), intensity, 0);
   glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
@@ -134,6 +147,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   for (FullscreenOverlay* o : overlays)
     if (std::find(folded.begin(), folded.end(), o) == folded.end()) rest.push_back(o);
   overlays = rest;
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -116,8 +116,14 @@ bool ShaderCache::init(GlslDialect dialect, uint64_t generation, std::string& lo
   ok = ok && sky.build(shaders::FULLSCREEN_VERTEX,
                        std::string(shaders::FRAME_BLOCK) + shaders::SKY_FRAGMENT, dialect, log);
   if (ok) bind_frame_block(sky);
+  ok = ok && glow_threshold.build(shaders::FULLSCREEN_VERTEX,
+                                  std::string("#define THRESHOLD\n") + shaders::GLOW_DOWN_FRAGMENT,
+                                  dialect, log);
   ok = ok && glow_down.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_DOWN_FRAGMENT, dialect, log);
   ok = ok && glow_up.build(shaders::FULLSCREEN_VERTEX, shaders::GLOW_UP_FRAGMENT, dialect, log);
+  ok = ok && glow_up_last.build(shaders::FULLSCREEN_VERTEX,
+                                std::string("#define BLUR_FINE\n") + shaders::GLOW_UP_FRAGMENT,
+                                dialect, log);
   ok = ok && label.build(shaders::LABEL_VERTEX, shaders::LABEL_FRAGMENT, dialect, log);
   return ok;
 }

@@ -148,6 +148,36 @@ TEST_F(Lighting, AnEmissiveObjectGlowsBeyondItsEdgeOnlyWithGlowOn) {
   draw("glow_on");
   EXPECT_GT(ring(4, 10), off_ring + 10) << "the glow spills over the edge";
   EXPECT_LT(mean({4, 4}).luma(), 6) << "and fades before the window's corner";
+
+  // Only what is brighter than the threshold glows (plus the bloom's share of everything), and
+  // what passed it spreads through the coarser levels, far past the edge.
+  struct Case {
+    double energy, threshold, bloom;
+    bool glows;
+  };
+  const Case cases[] = {
+      {8, 1.0, 0, true}, {0.8, 1.0, 0, false}, {4, 8.0, 0, false}, {4, 8.0, 0.5, true}};
+  // At every quality level: each has its own depth of chain, whose last step up is taken by the
+  // final pass.
+  for (QualityLevel q : {QualityLevel::HIGH, QualityLevel::MEDIUM, QualityLevel::LOW})
+    for (const Case& c : cases) {
+      renderer().quality().force(q);
+      hot->emission_energy = c.energy;
+      env_->settings.glow_hdr_threshold = c.threshold;
+      env_->settings.glow_bloom = c.bloom;
+      draw("glow_case");
+      const std::string what = std::string(quality_name(q)) + ": energy " +
+                               std::to_string(c.energy) + ", threshold " +
+                               std::to_string(c.threshold) + ", bloom " + std::to_string(c.bloom);
+      if (c.glows) {
+        EXPECT_GT(ring(4, 10), off_ring + 3) << what;
+        EXPECT_GT(ring(14, 24), off_ring + 0.5) << what << ": the coarse levels carry it far";
+      } else {
+        EXPECT_LT(ring(4, 10), off_ring + 1.5) << what;
+      }
+      EXPECT_LT(mean({4, 4}).luma(), 6) << what << ": the corner stays dark";
+    }
+  renderer().quality().force(QualityLevel::HIGH);
 }
 
 TEST_F(Lighting, UnshadedColoursComeBackAsGiven) {

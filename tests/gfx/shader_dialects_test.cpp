@@ -33,8 +33,10 @@ std::vector<Program> engine_programs() {
       {"magenta", lit_vertex(), lit_fragment(MAGENTA_SURFACE, false)},
       {"shadow", SHADOW_VERTEX, SHADOW_FRAGMENT},
       {"sky", full, std::string(FRAME_BLOCK) + SKY_FRAGMENT},
+      {"glow threshold", full, std::string("#define THRESHOLD\n") + GLOW_DOWN_FRAGMENT},
       {"glow down", full, GLOW_DOWN_FRAGMENT},
       {"glow up", full, GLOW_UP_FRAGMENT},
+      {"glow up, last", full, std::string("#define BLUR_FINE\n") + GLOW_UP_FRAGMENT},
       {"label", LABEL_VERTEX, LABEL_FRAGMENT},
   };
   // Every variant the renderer can ask for: the standard material's features with each number
