@@ -33,11 +33,11 @@ bool parse_quality(std::string_view text, bool& automatic, QualityLevel& level) 
 QualitySettings quality_settings(QualityLevel q) {
   switch (q) {
     case QualityLevel::LOW:
-      return {0.6, false, 8, 32, false};
+      return {0.6, false, 8, 50, false};
     case QualityLevel::MEDIUM:
-      return {0.75, false, 8, 24, false};
+      return {0.75, false, 8, 40, false};
     case QualityLevel::HIGH:
-      return {1.0, true, 4, 16, true};
+      return {1.0, true, 4, 30, true};
   }
   return {};
 }

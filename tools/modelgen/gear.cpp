@@ -68,8 +68,10 @@ struct Level {
 void add_levels(Scene& s, int node, const Field& f, Bounds b, std::initializer_list<Level> levels,
                 int mat) {
   for (const Level& l : levels) {
-    Mesh m = l.triangles ? polygonise(f, b, l.cell, l.triangles, 0.08) : polygonise(f, b, l.cell);
-    if (s.nodes[size_t(node)].primitives.empty())
+    bool first = s.nodes[size_t(node)].primitives.empty();
+    Mesh m = l.triangles ? polygonise(f, b, l.cell, l.triangles, 0.08, !first)
+                         : polygonise(f, b, l.cell);
+    if (first)
       s.add(node, m, mat);
     else
       s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});

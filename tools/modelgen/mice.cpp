@@ -42,10 +42,10 @@ struct Level {
   double cell;  // grid spacing
   size_t triangles;
 };
-constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 84}};
-constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 84}};
+constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}};
+constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}};
 constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}};
-constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 40}};
+constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}};
 constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}};
 // Tail tubes: sides and segments per level.
 constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}};
@@ -200,6 +200,31 @@ Field leg_field(const MouseStyle& st, bool back) {
   return blend(leg, foot, 0.015);
 }
 
+// The eyes as two small beads of eight triangles each, for the coarse heads: a few hundred
+// triangles cannot keep a round eye of the field's, and a mouse without eyes reads as a lump.
+// They sit where the field's eyes are, most of each bead inside the head.
+Mesh eye_beads(const MouseStyle& st) {
+  Mesh m;
+  const double r = 0.022;
+  for (int side = -1; side <= 1; side += 2) {
+    Vec3 c{side * 0.05, 0.05, -0.135};
+    const Vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    uint32_t v[6];
+    for (int i = 0; i < 6; ++i) v[i] = m.add({c + dirs[i] * r, dirs[i], st.eye, {}});
+    // Each face joins one x, one y and one z corner, wound outwards.
+    for (int x = 0; x < 2; ++x)
+      for (int y = 2; y < 4; ++y)
+        for (int z = 4; z < 6; ++z) {
+          bool flip = ((x == 1) + (y == 3) + (z == 5)) % 2 == 1;
+          if (flip)
+            m.tri(v[x], v[z], v[y]);
+          else
+            m.tri(v[x], v[y], v[z]);
+        }
+  }
+  return m;
+}
+
 Mesh tail_mesh(const MouseStyle& st, int sides, int n) {
   std::vector<Vec3> path;
   std::vector<double> radius;
@@ -235,8 +260,10 @@ constexpr double MAX_BOX_SHIFT = 0.05;
 
 // The part's mesh at each level, the finest as its primitive and the rest as its levels; the
 // levels stop at the first that would no longer keep the part's box.
+// `extra` (painted detail a coarse grid would lose) is added to every level but the finest.
 template <size_t N>
-void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels)[N], int mat) {
+void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels)[N], int mat,
+              const Mesh& extra = {}) {
   Mesh full = polygonise(f, b, levels[0].cell, levels[0].triangles, COLOR_WEIGHT);
   Vec3 lo = full.vertices.empty() ? Vec3{} : full.vertices[0].pos, hi = lo;
   for (const Vertex& v : full.vertices) {
@@ -245,8 +272,9 @@ void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels
   }
   double size = (hi - lo).length();
   for (size_t i = 1; i < N; ++i) {
-    Mesh m = polygonise(f, b, levels[i].cell, levels[i].triangles, COLOR_WEIGHT);
+    Mesh m = polygonise(f, b, levels[i].cell, levels[i].triangles, COLOR_WEIGHT, true);
     if (box_shift(m, full) > MAX_BOX_SHIFT * size) break;
+    m.append(extra);
     s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});
   }
   s.add(node, full, mat);
@@ -272,7 +300,7 @@ Scene build_mouse(const MouseStyle& st) {
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
   Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
-  add_part(s, head, head_field(st), head_b, HEAD_LEVELS, fur);
+  add_part(s, head, head_field(st), head_b, HEAD_LEVELS, fur, eye_beads(st));
   // The hat sits on the skull between the ears, wherever the surface came out.
   double skull_top = 0.03 + r * 0.88;
   for (const Vertex& v : s.nodes[size_t(head)].primitives[0].mesh.vertices)
