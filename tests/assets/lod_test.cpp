@@ -121,6 +121,40 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   EXPECT_GE(with_levels, 30) << "most nodes should have levels";
 }
 
+// A mouse as the busiest wave draws it: its coarsest levels together are a couple of hundred
+// triangles, and its coarsest head still looks out of two dark eyes (the head's darkest colour
+// sits on both sides of the snout).
+TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
+  for (const char* name : {"mouse_grey", "mouse_brown", "rat", "king"}) {
+    SCOPED_TRACE(name);
+    auto model =
+        eng::load_glb(std::string(TARVOLINE_PROJECT_DIR "/assets/models/") + name + ".glb");
+    ASSERT_TRUE(model);
+    size_t coarsest = 0;
+    std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+      if (auto* mi = dynamic_cast<eng::MeshInstance*>(n); mi && mi->mesh()) {
+        const eng::Mesh& m = *mi->mesh();
+        const eng::Mesh& c = m.lods.empty() ? m : *m.lods.back();
+        if (m.name != "mantle") coarsest += c.triangle_count();
+        if (m.name == "head") {
+          EXPECT_FALSE(m.lods.empty());
+          int dark_left = 0, dark_right = 0;
+          for (const eng::Surface& s : c.surfaces)
+            for (size_t i = 0; i < s.colors.size(); ++i)
+              if (s.colors[i].r + s.colors[i].g + s.colors[i].b < 0.3 && s.positions[i].z < -0.1)
+                (s.positions[i].x < 0 ? dark_left : dark_right) += 1;
+          EXPECT_GT(dark_left, 0) << "the left eye is gone";
+          EXPECT_GT(dark_right, 0) << "the right eye is gone";
+        }
+      }
+      for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
+    };
+    walk(model.get());
+    EXPECT_GT(coarsest, 120u);
+    EXPECT_LT(coarsest, 320u);
+  }
+}
+
 TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {
   // Levels of 1000, 350 and 120 triangles, at 6 pixels per triangle.
   const std::vector<size_t> levels{1000, 350, 120};

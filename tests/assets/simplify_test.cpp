@@ -221,3 +221,38 @@ TEST(Simplify, SameMeshSameResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box of a mesh as its two corners.
+std::pair<Vec3, Vec3> box_of(const Mesh& m) {
+  Vec3 lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+  for (const Vertex& v : m.vertices) {
+    lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y), std::min(lo.z, v.pos.z)};
+    hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y), std::max(hi.z, v.pos.z)};
+  }
+  return {lo, hi};
+}
+
+}  // namespace
+
+// A thin leg with a long foot, brought down to a handful of triangles: without keep_box the toe
+// and the heel are the cheapest to lose and the leg comes out shorter; with it the box stays
+// exactly, and the budget is still met.
+TEST(Simplify, KeepBoxHoldsTheExtremesOfAThinShape) {
+  sdf::Field leg =
+      sdf::blend(sdf::capsule({0, 0, 0}, {0, -0.08, 0}, 0.03, 0.024, WHITE),
+                 sdf::ellipsoid({0, -0.092, -0.025}, {0.032, 0.016, 0.05}, RED), 0.015);
+  Mesh full = sdf::polygonise(leg, {{-0.06, -0.14, -0.1}, {0.06, 0.05, 0.06}}, 0.008);
+  auto [lo, hi] = box_of(full);
+  SimplifyOptions opt;
+  opt.target_triangles = 14;
+  Mesh loose = modelgen::simplify(full, opt);
+  opt.keep_box = true;
+  Mesh kept = modelgen::simplify(full, opt);
+  EXPECT_LE(kept.triangle_count(), 24u);
+  auto [klo, khi] = box_of(kept);
+  EXPECT_LT((klo - lo).length() + (khi - hi).length(), 1e-9) << "the box moved";
+  auto [llo, lhi] = box_of(loose);
+  EXPECT_GT((llo - lo).length() + (lhi - hi).length(), 0.005) << "the fixture shows no fault";
+}

@@ -82,9 +82,9 @@ TEST_F(ShadowCast, TheCoarsestLevelCastsAlmostTheSameShadow) {
   draw("fine");
   std::vector<uint8_t> before = pixels_;
   int scene_triangles = renderer().stats().triangles;
-  // The ball drawn as before (it covers too much of the picture for 80 triangles) but casting
+  // The ball drawn as before (it covers too much of the picture for 48 triangles) but casting
   // through that proxy: only the shadow's rim may move, by a pixel here and there.
-  fine->lods = {Mesh::sphere(0.5, 10, 5)};
+  fine->lods = {Mesh::sphere(0.5, 8, 4)};
   draw("proxy");
   EXPECT_EQ(renderer().stats().triangles, scene_triangles) << "the ball itself changed level";
   EXPECT_LT(differing(before, pixels_), W * H / 100) << "pixels of " << W * H;

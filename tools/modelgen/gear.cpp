@@ -58,6 +58,26 @@ Field above(Field f, double y, double k) {
       k);
 }
 
+// The shape as the node's mesh and, polygonised afresh on coarser grids and put back onto the
+// field, as its levels of detail (finest first): coarse copies keep the round shape and the
+// painted colours (a band, the gems) far better than simplified ones.
+struct Level {
+  double cell;
+  size_t triangles;  // 0: as the grid gives it
+};
+void add_levels(Scene& s, int node, const Field& f, Bounds b, std::initializer_list<Level> levels,
+                int mat) {
+  for (const Level& l : levels) {
+    bool first = s.nodes[size_t(node)].primitives.empty();
+    Mesh m = l.triangles ? polygonise(f, b, l.cell, l.triangles, 0.08, !first)
+                         : polygonise(f, b, l.cell);
+    if (first)
+      s.add(node, m, mat);
+    else
+      s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});
+  }
+}
+
 }  // namespace
 
 // Both accessories sit on the mouse's "hat" point: the top of the head, its origin.
@@ -78,7 +98,8 @@ Scene build_helmet(const Layout&) {
   Scene s;
   int mat = s.material("helmet_plastic", {1, 1, 1, 1}, 0.3);
   int node = s.add_node("helmet");
-  s.add(node, polygonise(f, {{-0.16, -0.09, -0.18}, {0.16, 0.07, 0.16}}, 0.0065, 700, 0.08), mat);
+  add_levels(s, node, f, {{-0.16, -0.09, -0.18}, {0.16, 0.07, 0.16}},
+             {{0.0065, 700}, {0.009, 220}, {0.012, 80}}, mat);
   return s;
 }
 
@@ -102,7 +123,8 @@ Scene build_crown(const Layout&) {
   Scene s;
   int mat = s.material("crown_gold", {1, 1, 1, 1}, 0.25, 0.9);
   int node = s.add_node("crown");
-  s.add(node, polygonise(f, {{-0.09, -0.04, -0.09}, {0.09, 0.09, 0.09}}, 0.005, 800, 0.08), mat);
+  add_levels(s, node, f, {{-0.09, -0.04, -0.09}, {0.09, 0.09, 0.09}},
+             {{0.005, 800}, {0.0065, 260}, {0.0085, 110}}, mat);
   return s;
 }
 
@@ -195,7 +217,9 @@ Scene build_slipper(const Layout&) {
   Scene s;
   int mat = s.material("slipper_fluff", {1, 1, 1, 1}, 0.9);
   int node = s.add_node("slipper");
-  s.add(node, polygonise(f, {{-0.24, -0.01, -0.44}, {0.24, 0.26, 0.44}}, 0.011), mat);
+  // Big on screen: its levels stay finer than the mice's.
+  add_levels(s, node, f, {{-0.24, -0.01, -0.44}, {0.24, 0.26, 0.44}},
+             {{0.011, 0}, {0.014, 4200}, {0.018, 2000}}, mat);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "tools/modelgen/models.h"
 #include "tools/modelgen/sdf.h"
 #include "tools/modelgen/shapes.h"
+#include "tools/modelgen/simplify.h"
 
 namespace modelgen {
 namespace {
@@ -494,7 +495,14 @@ void add_cat(Scene& s) {
   // the weight holds the stripes and the closed eyes.
   Mesh m = polygonise(f, {{-2.2, 0, -2.0}, {2.2, cy + 1.6, 2.2}}, 0.07, 7500, 0.6);
   int cat = s.add_node("cat", -1, {-8.2, FLOOR_Y, -7.6}, {0, -0.5, 0});
-  s.add(cat, m, s.material("cat_fur", {1, 1, 1, 1}, 0.8));
+  int cat_fur = s.material("cat_fur", {1, 1, 1, 1}, 0.8);
+  s.add(cat, m, cat_fur);
+  // One level only, a third of the mesh: below that the stripes fade (a tenth loses them),
+  // and the cat is big on screen.
+  SimplifyOptions third;
+  third.target_triangles = m.triangle_count() * 35 / 100;
+  third.color_weight = 0.25;
+  s.nodes[size_t(cat)].lods.push_back({Primitive{simplify(m, third), cat_fur}});
   // The "z" floats up from just above the cat's head.
   s.add_node("cat_zzz", cat, {-1.2, cy + 1.7, 0.5});
 }

@@ -42,7 +42,7 @@ size_t count(const std::vector<Primitive>& prims) {
 
 void add_levels_of_detail(Scene& scene, size_t min_triangles) {
   for (Node& node : scene.nodes) {
-    node.lods.clear();
+    if (!node.lods.empty()) continue;  // the builder made its own, from the shape itself
     size_t full = count(node.primitives);
     if (full < min_triangles) continue;
     size_t previous = full;

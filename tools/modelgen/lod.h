@@ -8,7 +8,8 @@
 namespace modelgen {
 
 // Adds the levels to every node of at least `min_triangles`; a level is kept only when it has
-// clearly fewer triangles than the one before.
+// clearly fewer triangles than the one before. Nodes whose builder already gave them levels
+// (regenerated coarser from the shape itself, which holds its look far better) keep those.
 void add_levels_of_detail(Scene& scene, size_t min_triangles = 64);
 
 }  // namespace modelgen

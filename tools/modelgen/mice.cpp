@@ -32,11 +32,23 @@ struct MouseStyle {
   Color back{0, 0, 0, 0};
 };
 
-// Triangle budgets per part: a whole mouse stays near 1,500 triangles, since the busiest wave
-// draws some eighty of them (three times over, with the shadow and the silhouette), while the
-// fine grid underneath keeps the eyes, the nose and the inner ears crisp.
-constexpr size_t HEAD_TRIS = 640, BODY_TRIS = 460, CAPED_BODY_TRIS = 330, LEG_TRIS = 84;
-constexpr size_t MANTLE_TRIS = 300;    // the king's mantle, a part of its own
+// Triangle budgets per part, finest first: the full mesh, then coarser levels for the sizes a
+// mouse has in a busy wave (a head some 30 px across, a leg a few). Every level is polygonised
+// afresh on a grid of its own and put back onto the field, so it keeps the round shape and the
+// painted colours instead of turning lumpy the way a simplified copy does. The busiest wave
+// draws some eighty mice, so the coarsest levels (also the shadow's proxies) stay near
+// 150-250 triangles a mouse.
+struct Level {
+  double cell;  // grid spacing
+  size_t triangles;
+};
+constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}};
+constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}};
+constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}};
+constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}};
+constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}};
+// Tail tubes: sides and segments per level.
+constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}};
 constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
 
 // Where the parts join the body.
@@ -188,10 +200,34 @@ Field leg_field(const MouseStyle& st, bool back) {
   return blend(leg, foot, 0.015);
 }
 
-Mesh tail_mesh(const MouseStyle& st) {
+// The eyes as two small beads of eight triangles each, for the coarse heads: a few hundred
+// triangles cannot keep a round eye of the field's, and a mouse without eyes reads as a lump.
+// They sit where the field's eyes are, most of each bead inside the head.
+Mesh eye_beads(const MouseStyle& st) {
+  Mesh m;
+  const double r = 0.022;
+  for (int side = -1; side <= 1; side += 2) {
+    Vec3 c{side * 0.05, 0.05, -0.135};
+    const Vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    uint32_t v[6];
+    for (int i = 0; i < 6; ++i) v[i] = m.add({c + dirs[i] * r, dirs[i], st.eye, {}});
+    // Each face joins one x, one y and one z corner, wound outwards.
+    for (int x = 0; x < 2; ++x)
+      for (int y = 2; y < 4; ++y)
+        for (int z = 4; z < 6; ++z) {
+          bool flip = ((x == 1) + (y == 3) + (z == 5)) % 2 == 1;
+          if (flip)
+            m.tri(v[x], v[z], v[y]);
+          else
+            m.tri(v[x], v[y], v[z]);
+        }
+  }
+  return m;
+}
+
+Mesh tail_mesh(const MouseStyle& st, int sides, int n) {
   std::vector<Vec3> path;
   std::vector<double> radius;
-  const int n = 14;
   for (int i = 0; i <= n; ++i) {
     double t = double(i) / n;
     double s = t * st.tail_len;
@@ -200,8 +236,48 @@ Mesh tail_mesh(const MouseStyle& st) {
         {0.06 * std::sin(t * PI * 1.3), 0.0 - 0.07 * std::sin(t * PI * 0.8) + 0.09 * t * t * t, s});
     radius.push_back(st.tail_r * (1.0 - 0.8 * t));
   }
-  Mesh m = tube(path, radius, 6, st.tail_col);
-  return m;
+  return tube(path, radius, sides, st.tail_col);
+}
+
+// How far a mesh's box lies from another's: the two corners' distances added.
+double box_shift(const Mesh& a, const Mesh& b) {
+  auto box = [](const Mesh& m) {
+    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (const Vertex& v : m.vertices) {
+      lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y), std::min(lo.z, v.pos.z)};
+      hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y), std::max(hi.z, v.pos.z)};
+    }
+    return std::pair{lo, hi};
+  };
+  auto [alo, ahi] = box(a);
+  auto [blo, bhi] = box(b);
+  return (alo - blo).length() + (ahi - bhi).length();
+}
+
+// A level may move the part's box by no more than this share of its size: a thin leg or an
+// ear tip that a coarse level loses shows, in the picture and in the shadow it casts.
+constexpr double MAX_BOX_SHIFT = 0.05;
+
+// The part's mesh at each level, the finest as its primitive and the rest as its levels; the
+// levels stop at the first that would no longer keep the part's box.
+// `extra` (painted detail a coarse grid would lose) is added to every level but the finest.
+template <size_t N>
+void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels)[N], int mat,
+              const Mesh& extra = {}) {
+  Mesh full = polygonise(f, b, levels[0].cell, levels[0].triangles, COLOR_WEIGHT);
+  Vec3 lo = full.vertices.empty() ? Vec3{} : full.vertices[0].pos, hi = lo;
+  for (const Vertex& v : full.vertices) {
+    lo = {std::min(lo.x, v.pos.x), std::min(lo.y, v.pos.y), std::min(lo.z, v.pos.z)};
+    hi = {std::max(hi.x, v.pos.x), std::max(hi.y, v.pos.y), std::max(hi.z, v.pos.z)};
+  }
+  double size = (hi - lo).length();
+  for (size_t i = 1; i < N; ++i) {
+    Mesh m = polygonise(f, b, levels[i].cell, levels[i].triangles, COLOR_WEIGHT, true);
+    if (box_shift(m, full) > MAX_BOX_SHIFT * size) break;
+    m.append(extra);
+    s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});
+  }
+  s.add(node, full, mat);
 }
 
 Scene build_mouse(const MouseStyle& st) {
@@ -211,23 +287,24 @@ Scene build_mouse(const MouseStyle& st) {
   int root = s.add_node("mouse");
   int body = s.add_node("body", root);
   Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
-  size_t body_tris = st.cape ? CAPED_BODY_TRIS : BODY_TRIS;
-  s.add(body, polygonise(body_field(st), body_b, 0.023, body_tris, COLOR_WEIGHT), fur);
+  if (st.cape)
+    add_part(s, body, body_field(st), body_b, CAPED_BODY_LEVELS, fur);
+  else
+    add_part(s, body, body_field(st), body_b, BODY_LEVELS, fur);
   if (st.cape) {
     int cloth = s.material("mantle_cloth", {1, 1, 1, 1}, 0.95);
     int mantle = s.add_node("mantle", root);
-    s.add(mantle, polygonise(mantle_field(st), body_b, 0.012, MANTLE_TRIS, COLOR_WEIGHT), cloth);
+    add_part(s, mantle, mantle_field(st), body_b, MANTLE_LEVELS, cloth);
   }
 
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
   Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
-  Mesh head_mesh = polygonise(head_field(st), head_b, 0.0155, HEAD_TRIS, COLOR_WEIGHT);
+  add_part(s, head, head_field(st), head_b, HEAD_LEVELS, fur, eye_beads(st));
   // The hat sits on the skull between the ears, wherever the surface came out.
   double skull_top = 0.03 + r * 0.88;
-  for (const Vertex& v : head_mesh.vertices)
+  for (const Vertex& v : s.nodes[size_t(head)].primitives[0].mesh.vertices)
     if (std::abs(v.pos.x) < 0.02) skull_top = std::max(skull_top, v.pos.y);
-  s.add(head, head_mesh, fur);
   int hat = s.add_node("hat", head, {0, skull_top - 0.005, -0.04});
   s.nodes[hat].scale = {st.hat_scale, st.hat_scale, st.hat_scale};
 
@@ -235,10 +312,16 @@ Scene build_mouse(const MouseStyle& st) {
     bool back = i >= 2;
     int leg = s.add_node(LEG_NAMES[i], root, LEG_PIVOTS[i]);
     Bounds lb{{-0.06, -0.14, -0.1}, {0.06, 0.05, 0.06}};
-    s.add(leg, polygonise(leg_field(st, back), lb, 0.016, LEG_TRIS, COLOR_WEIGHT), fur);
+    add_part(s, leg, leg_field(st, back), lb, LEG_LEVELS, fur);
   }
   int tail = s.add_node("tail", root, {0, 0.1, st.body_c.z + st.body_r.z - 0.03});
-  s.add(tail, tail_mesh(st), tail_mat, true);
+  for (const auto& [sides, segments] : TAIL_LEVELS) {
+    Primitive p{tail_mesh(st, sides, segments), tail_mat, true};
+    if (s.nodes[size_t(tail)].primitives.empty())
+      s.nodes[size_t(tail)].primitives.push_back(std::move(p));
+    else
+      s.nodes[size_t(tail)].lods.push_back({std::move(p)});
+  }
   return s;
 }
 

@@ -274,8 +274,10 @@ Mesh polygonise(const Field& f, Bounds bounds, double h) {
   return mesh;
 }
 
-Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight) {
+Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight,
+                bool keep_box) {
   SimplifyOptions opt;
+  opt.keep_box = keep_box;
   opt.target_triangles = triangles;
   opt.color_weight = color_weight;
   Mesh mesh = simplify(polygonise(f, bounds, h), opt);

@@ -51,8 +51,10 @@ struct Bounds {
 Mesh polygonise(const Field& f, Bounds bounds, double h);
 // The same, brought down to about `triangles` triangles by simplify() (colour borders held
 // with color_weight, see SimplifyOptions), every vertex then put back onto the surface with
-// the field's own normal, so the fewer triangles still follow the round shape.
-Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight);
+// the field's own normal, so the fewer triangles still follow the round shape. keep_box: see
+// SimplifyOptions (for coarse levels, which must keep the shape's extent).
+Mesh polygonise(const Field& f, Bounds bounds, double h, size_t triangles, double color_weight,
+                bool keep_box = false);
 
 // Smooth value noise in [-1, 1], the same for the same point and seed.
 double noise(Vec3 p, uint32_t seed);

@@ -181,6 +181,7 @@ class Simplifier {
   std::vector<uint32_t> version_;
   std::vector<std::array<uint32_t, 3>> tris_;
   std::vector<bool> tri_alive_;
+  std::vector<bool> pinned_;  // held in place (keep_box)
   std::vector<std::vector<uint32_t>> vertex_tris_;
   size_t alive_triangles_ = 0;
   std::priority_queue<Candidate, std::vector<Candidate>, Later> queue_;
@@ -201,6 +202,7 @@ class Simplifier {
     version_.assign(nv, 0);
     vertex_tris_.assign(nv, {});
     for (size_t i = 0; i < nv; ++i) point_[i] = point_for(mesh_.vertices[i]);
+    pin_box_extremes();
     for (size_t i = 0; i + 2 < mesh_.indices.size(); i += 3) {
       std::array<uint32_t, 3> t{mesh_.indices[i], mesh_.indices[i + 1], mesh_.indices[i + 2]};
       if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;  // already degenerate
@@ -215,6 +217,24 @@ class Simplifier {
     for (uint32_t a = 0; a < nv; ++a)
       for (uint32_t b : neighbours(a))
         if (a < b) push(a, b);
+  }
+
+  void pin_box_extremes() {
+    size_t nv = mesh_.vertices.size();
+    pinned_.assign(nv, false);
+    if (!opt_.keep_box || nv == 0) return;
+    for (int axis = 0; axis < 3; ++axis) {
+      auto at = [&](size_t i) {
+        const Vec3& p = mesh_.vertices[i].pos;
+        return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+      };
+      size_t lo = 0, hi = 0;
+      for (size_t i = 1; i < nv; ++i) {
+        if (at(i) < at(lo)) lo = i;
+        if (at(i) > at(hi)) hi = i;
+      }
+      pinned_[lo] = pinned_[hi] = true;
+    }
   }
 
   void add_face_quadrics() {
@@ -279,6 +299,16 @@ class Simplifier {
     if (open_a && open_b && !edge_open) return false;  // would pinch the outline
     Quadric q = quadric_[a];
     q.add(quadric_[b]);
+    if (pinned_[a] || pinned_[b]) {  // a pinned end stays; two pinned ends never merge
+      if (pinned_[a] == pinned_[b]) return false;
+      bool keep_a = pinned_[a];
+      if (keep_a ? (open_b && !open_a) : (open_a && !open_b)) return false;
+      const Vec6& p = keep_a ? point_[a] : point_[b];
+      best = {q.eval(p), p, keep_a ? 0 : 1, keep_a ? 0.0 : 1.0};
+      double len2 = (pos(b) - pos(a)).length_squared();
+      best.cost = std::max(best.cost, 0.0) + opt_.evenness * len2 * len2;
+      return true;
+    }
     std::vector<Placement> options;
     if (!open_b || open_a) options.push_back({q.eval(point_[a]), point_[a], 0, 0.0});
     if (!open_a || open_b) options.push_back({q.eval(point_[b]), point_[b], 1, 1.0});
@@ -361,6 +391,7 @@ class Simplifier {
   void collapse(uint32_t a, uint32_t b, const Placement& p) {
     attr_[a] = attributes(a, b, p);
     point_[a] = p.point;
+    pinned_[a] = pinned_[a] || pinned_[b];
     quadric_[a].add(quadric_[b]);
     for (uint32_t t : vertex_tris_[b]) {
       auto& tri = tris_[t];

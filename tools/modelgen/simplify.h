@@ -18,6 +18,9 @@ struct SimplifyOptions {
   double evenness = 0.02;
   // A collapse may not turn a surviving triangle's face by more than this (cosine).
   double min_face_cos = 0.3;
+  // Keeps the vertices that lie furthest out along each axis where they are, so the mesh's box
+  // stays: a coarse leg keeps its toe, an ear its tip.
+  bool keep_box = false;
 };
 
 // Collapses edges, cheapest first, until the target is met or no collapse is allowed. Never

@@ -364,19 +364,33 @@ Scene build_props(const Layout& layout) {
       Color c = cup_colours[cups++ % cup_colours.size()];
       m = cup(c);
     }
-    Mesh body = m.body.turn(64);
-    if (paint) {
-      // Polka dots on the belly only, below the lid.
-      for (Vertex& v : body.vertices) {
-        if (v.pos.y > 0.05 && v.pos.y < 0.94 && v.color == srgb(0.3, 0.63, 0.64))
-          v.color = paint(v.pos);
+    // The body turned at its full count and, for its levels of detail, at fewer steps: a
+    // coarse turn keeps the outline round and the bands sharp, where a simplified one breaks
+    // thin walls into shards. The teapot keeps more steps, for its dots.
+    auto turned = [&](int segments) {
+      Mesh body = m.body.turn(segments);
+      if (paint) {
+        // Polka dots on the belly only, below the lid.
+        for (Vertex& v : body.vertices) {
+          if (v.pos.y > 0.05 && v.pos.y < 0.94 && v.color == srgb(0.3, 0.63, 0.64))
+            v.color = paint(v.pos);
+        }
       }
-    }
-    fit(m, body, prop.radius, prop.top);
+      PropMesh placed = m;
+      fit(placed, body, prop.radius, prop.top);
+      return body;
+    };
+    Mesh body = turned(64);
+    Mesh none;
+    fit(m, none, prop.radius, prop.top);  // the extras, placed as the body
     char name[48];
     std::snprintf(name, sizeof name, "%s_%zu", prop.kind.c_str(), i);
     int node = s.add_node(name, -1, {prop.x, 0.0, prop.z});
     s.add(node, body, china);
+    const std::vector<int> level_steps =
+        paint ? std::vector<int>{48, 36} : std::vector<int>{32, 20};
+    for (int segments : level_steps)
+      s.nodes[size_t(node)].lods.push_back({Primitive{turned(segments), china}});
     // Handles and spouts reach past the footprint, so they hang on a node of their own.
     if (!m.extras.empty()) {
       int parts = s.add_node(std::string(name) + "_handle", node);
