@@ -86,9 +86,11 @@ void add_table(Scene& s, const Layout& lay) {
   // The skirt hangs over the rim in soft folds, a little flared, with a scalloped hem.
   Mesh skirt;
   const double drop = 0.62;
-  const int rows = 6;
+  // The cloth is straight from rim to hem; only the hem band (the last sixth) needs its rows.
+  const double row_t[] = {0.0, 1.0 / 3, 4.0 / 6, 5.0 / 6, 1.0};
+  const int rows = 4;
   for (int r = 0; r <= rows; ++r) {
-    double t = double(r) / rows;
+    double t = row_t[r];
     for (int i = 0; i <= n; ++i) {
       double a = 2 * PI * i / n;
       double fold = std::sin(a * 48) * 0.035 * t;
@@ -124,7 +126,7 @@ void add_table(Scene& s, const Layout& lay) {
   slab.to(1.0, -0.3, wood);
   slab.to(1.0, -0.02, wood);
   slab.to(0, -0.02, wood);
-  Mesh slab_mesh = slab.turn(128);
+  Mesh slab_mesh = slab.turn(64);
   slab_mesh.transform({eng::Basis::scaling({lay.table_rx - 0.03, 1, lay.table_rz - 0.03}), {}});
   s.add(table, slab_mesh, wood_mat);
   Profile leg;
@@ -140,7 +142,7 @@ void add_table(Scene& s, const Layout& lay) {
   leg.to(0.32, h, wood);
   leg.to(0, h, wood);
   for (int k = 0; k < 4; ++k) {
-    Mesh m = leg.turn(24);
+    Mesh m = leg.turn(16);
     m.translate(
         {(k & 1 ? 1 : -1) * lay.table_rx * 0.62, FLOOR_Y, (k & 2 ? 1 : -1) * lay.table_rz * 0.55});
     s.add(table, m, wood_mat);
@@ -252,7 +254,7 @@ Mesh knob_mesh(Color brass) {
   knob.to(0.13, 0.18, brass);
   knob.to(0.1, 0.26, brass);
   knob.to(0, 0.28, brass);
-  Mesh m = knob.turn(16);
+  Mesh m = knob.turn(10);
   m.transform(trs({}, {PI / 2, 0, 0}));
   return m;
 }
@@ -266,23 +268,23 @@ void add_cabinets(Scene& s) {
   const double depth = 3.4, height = 6.0;
   const double front = BACK_WALL_Z + depth;
   cab.append(bevel_box({(x0 + x1) / 2, FLOOR_Y + 0.4 + (height - 0.4) / 2, BACK_WALL_Z + depth / 2},
-                       {(x1 - x0) / 2, (height - 0.4) / 2, depth / 2}, 0.05, carcass));
+                       {(x1 - x0) / 2, (height - 0.4) / 2, depth / 2}, 0.05, carcass, 1));
   // Recessed toe kick.
   cab.append(bevel_box({(x0 + x1) / 2, FLOOR_Y + 0.2, BACK_WALL_Z + depth / 2 - 0.2},
                        {(x1 - x0) / 2 - 0.1, 0.2, depth / 2 - 0.2}, 0.0, srgb(0.3, 0.35, 0.3), 1));
   Mesh top = bevel_box({(x0 + x1) / 2, FLOOR_Y + height + 0.15, BACK_WALL_Z + depth / 2 + 0.1},
-                       {(x1 - x0) / 2 + 0.1, 0.15, depth / 2 + 0.1}, 0.06, counter);
+                       {(x1 - x0) / 2 + 0.1, 0.15, depth / 2 + 0.1}, 0.06, counter, 1);
   int doors = static_cast<int>(std::floor((x1 - x0) / 2.2));
   double dw = (x1 - x0) / doors;
   for (int i = 0; i < doors; ++i) {
     double cx = x0 + dw * (i + 0.5);
     // A drawer on top, a panelled door below.
     cab.append(bevel_box({cx, FLOOR_Y + height - 0.7, front + 0.06}, {dw / 2 - 0.08, 0.45, 0.06},
-                         0.05, door));
+                         0.05, door, 1));
     cab.append(
-        bevel_box({cx, FLOOR_Y + 2.75, front + 0.06}, {dw / 2 - 0.08, 2.15, 0.06}, 0.05, door));
-    cab.append(
-        bevel_box({cx, FLOOR_Y + 2.75, front + 0.125}, {dw / 2 - 0.4, 1.8, 0.02}, 0.02, carcass));
+        bevel_box({cx, FLOOR_Y + 2.75, front + 0.06}, {dw / 2 - 0.08, 2.15, 0.06}, 0.05, door, 1));
+    cab.append(bevel_box({cx, FLOOR_Y + 2.75, front + 0.125}, {dw / 2 - 0.4, 1.8, 0.02}, 0.02,
+                         carcass, 1));
     for (int k = 0; k < 2; ++k) {
       Mesh m = knob_mesh(brass);
       m.translate({cx + (i % 2 ? -1 : 1) * (dw / 2 - 0.45) * k, FLOOR_Y + (k ? 4.0 : height - 0.7),
@@ -296,13 +298,13 @@ void add_cabinets(Scene& s) {
   for (int side = 0; side < 2; ++side) {
     double a = side ? win_x1 + 0.8 : x0, b = side ? x1 : win_x0 - 0.8;
     cab.append(bevel_box({(a + b) / 2, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth / 2},
-                         {(b - a) / 2, (up_y1 - up_y0) / 2, up_depth / 2}, 0.05, carcass));
+                         {(b - a) / 2, (up_y1 - up_y0) / 2, up_depth / 2}, 0.05, carcass, 1));
     int n = std::max(1, static_cast<int>(std::round((b - a) / 2.2)));
     double w = (b - a) / n;
     for (int i = 0; i < n; ++i) {
       double cx = a + w * (i + 0.5);
       cab.append(bevel_box({cx, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth + 0.06},
-                           {w / 2 - 0.08, (up_y1 - up_y0) / 2 - 0.1, 0.06}, 0.05, door));
+                           {w / 2 - 0.08, (up_y1 - up_y0) / 2 - 0.1, 0.06}, 0.05, door, 1));
       Mesh m = knob_mesh(brass);
       m.translate(
           {cx + (i % 2 ? -1 : 1) * (w / 2 - 0.4), up_y0 + 0.6, BACK_WALL_Z + up_depth + 0.12});
@@ -331,21 +333,21 @@ void add_window(Scene& s) {
   pane.vertices[4].color = sky;
   panes.append(pane);
   const double t = 0.18;
+  frames.append(bevel_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
+                          frame, 1));
+  frames.append(bevel_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
+                          frame, 1));
   frames.append(
-      bevel_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04, frame));
+      bevel_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
   frames.append(
-      bevel_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04, frame));
-  frames.append(
-      bevel_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
-  frames.append(
-      bevel_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
+      bevel_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
   frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {0.06, (y1 - y0) / 2, 0.06},
-                          0.02, frame));
+                          0.02, frame, 1));
   frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {(x1 - x0) / 2, 0.06, 0.06},
-                          0.02, frame));
+                          0.02, frame, 1));
   // The sill, with a little pot of herbs.
-  frames.append(
-      bevel_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5}, 0.04, frame));
+  frames.append(bevel_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5}, 0.04,
+                          frame, 1));
   int node = s.add_node("window");
   int glass_mat = s.material("window_glass", {1, 1, 1, 1}, 0.1);
   s.materials[glass_mat].emissive = srgb(0.55, 0.62, 0.66);
@@ -374,11 +376,13 @@ void add_window(Scene& s) {
   Color red = srgb(0.88, 0.36, 0.3), light = srgb(0.98, 0.9, 0.82);
   auto panel = [&](double xa, double xb, double ya, double yb, double folds, double depth_amp,
                    bool hem) {
-    const int nu = 48, nv = 12;
+    // Folds run across, the cloth hangs straight down: rows only where the hem band ends.
+    const int nu = 48, nv = 3;
+    const double row_v[] = {0.0, 1.0 / 12, 2.0 / 12, 1.0};
     uint32_t base = static_cast<uint32_t>(cloth.vertices.size());
     for (int j = 0; j <= nv; ++j) {
       for (int i = 0; i <= nu; ++i) {
-        double u = double(i) / nu, v = double(j) / nv;
+        double u = double(i) / nu, v = row_v[j];
         double ph = u * folds * 2 * PI;
         Vertex vert;
         vert.pos = {eng::lerp(xa, xb, u), eng::lerp(ya, yb, v),
