@@ -642,6 +642,28 @@ TEST(Kitchen, TableclothTopIsTheLayoutEllipseAtHeightZero) {
   }
 }
 
+// The skirt's rose hem band holds its height whatever the number of rows: cream down to two
+// thirds of the drop, rose from five sixths, a soft blend between.
+TEST(Kitchen, TableclothHemBandKeepsItsHeight) {
+  const Model& m = model("kitchen");
+  int cloth = m.find("tablecloth");
+  ASSERT_GE(cloth, 0);
+  Placement g = m.global(cloth);
+  const double drop = 0.62;
+  double lowest_cream = 0, highest_rose = -1e9;
+  for (const Prim& p : m.prims(cloth))
+    for (const Vertex& v : p.vertices) {
+      V3 q = g.apply(v.pos);
+      if (q.y > -0.01) continue;  // the top
+      if (v.color[1] < 0.5)
+        highest_rose = std::max(highest_rose, q.y);
+      else
+        lowest_cream = std::min(lowest_cream, q.y);
+    }
+  EXPECT_NEAR(lowest_cream, -drop * 4 / 6, 0.01);
+  EXPECT_NEAR(highest_rose, -drop * 5 / 6, 0.01);
+}
+
 // ------------------------------------------------------------------ trap and slipper
 
 TEST(Trap, BarSwingsFromSetToStruckOverTheBoard) {
