@@ -63,7 +63,10 @@ std::string page_state(const game::TourAccess& view, const game::Sfx& sfx, const
       {"sound",
        {{"output", device && device->output_running() ? "running" : "held"},
         {"effects", view.game().sound_on},
-        {"music", view.game().music_on}}},
+        {"music", view.game().music_on},
+        {"track", sfx.music->playing() && sfx.music->sound() ? sfx.music->sound()->path()
+                                                             : sfx.music_waiting},
+        {"track_state", sfx.music_state()}}},
       {"window", {{"width", vp.width}, {"height", vp.height}, {"ratio", vp.content_scale}}},
   };
   return j.dump();

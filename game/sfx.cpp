@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/data_folder.h"
+#include "engine/io/deferred_files.h"
 #include "game/game.h"
 
 namespace game {
@@ -296,13 +297,15 @@ void Sfx::thud() {
 }
 
 void Sfx::set_music(const std::string& kind) {
-  if (kind == music_kind && music->playing()) return;
+  // A track that waits for its download is this kind's music already.
+  if (kind == music_kind && (music->playing() || !music_waiting.empty())) return;
   music_kind = kind;
   _next_track();
 }
 
 void Sfx::_next_track() {
   music->stop();
+  music_waiting.clear();
   if (!music_on() || music_kind.empty()) return;
   auto of_kind = music_tracks.find(music_kind);
   std::vector<std::string> candidates;
@@ -314,6 +317,15 @@ void Sfx::_next_track() {
   }
   if (candidates.empty()) return;
   const std::string& path = candidates[_rng.randu32() % candidates.size()];
+  // Still downloading is not a failed load: the track starts when it is there (update).
+  if (eng::file_pending(in_root(path))) {
+    music_waiting = path;
+    return;
+  }
+  _start_track(path);
+}
+
+void Sfx::_start_track(const std::string& path) {
   std::shared_ptr<eng::Sound> track = eng::Sound::open_file(in_root(path));
   if (!track) return;  // silence until the next set_music or refresh_music
   track->set_loop(false);
@@ -321,11 +333,18 @@ void Sfx::_next_track() {
   music->play(track);
 }
 
+std::string Sfx::music_state() const {
+  if (music->playing()) return "playing";
+  return music_waiting.empty() ? "silent" : "waiting";
+}
+
 void Sfx::refresh_music() {
   if (music_on())
     _next_track();
-  else
+  else {
     music->stop();
+    music_waiting.clear();
+  }
 }
 
 void Sfx::duck(bool on) {
@@ -334,6 +353,11 @@ void Sfx::duck(bool on) {
 
 void Sfx::update(double dt) {
   for (auto& player : pool) player->update(dt);
+  if (!music_waiting.empty() && !eng::file_pending(in_root(music_waiting))) {
+    std::string arrived = std::move(music_waiting);
+    music_waiting.clear();
+    _start_track(arrived);  // a failed download does not load: silence, as any failed load
+  }
   music->update(dt);
 }
 

@@ -66,9 +66,14 @@ class Sfx : public eng::Node {
   // "menu" and "game" → track paths ("assets/music/NAME").
   std::map<std::string, std::vector<std::string>> music_tracks;
   std::string music_kind;  // empty until main first asks for music
+  // The track chosen while it was still on its way (a browser downloads the music after the
+  // first frame): it starts from its top when it arrives. Empty when none waits.
+  std::string music_waiting;
   eng::Rng _rng;
 
   void _next_track();
+  // "playing", "waiting" (the chosen track has not arrived yet) or "silent".
+  std::string music_state() const;
   void _find_music();
   void _load_recorded();
   void _synth_all();
@@ -78,6 +83,7 @@ class Sfx : public eng::Node {
   bool sound_on() const;
   bool music_on() const;
   std::string in_root(const std::string& path) const;
+  void _start_track(const std::string& path);
 
   const Services* services_;
   std::shared_ptr<eng::AudioDevice> device_;

@@ -5,7 +5,8 @@
 # programs and their packages, any music beside them; never the build tree's own files),
 # writes precompressed .gz (gzip -9) and .br (brotli -q 11) siblings that tarvoline-server
 # picks by Accept-Encoding, and prints each file raw, gzip and brotli, the first load (what the
-# game's page fetches before its first frame, as served), the music packed into it apart, and
+# game's page fetches before its first frame, as served), the music beside the page and any
+# packed into the package apart, and
 # which files of assets/ and shaders/ the package left out. The report also lands in
 # BUILD_DIR/site/sizes.txt. Exits 1 when a build folder lacks the game or music that is not
 # .ogg was packed (the browser build has no other decoder).
@@ -93,6 +94,12 @@ print(f"{'first load (' + ', '.join(first) + ')':34}")
 print(f"{'  total':34} {tot[0]:12,} {tot[1]:12,} {tot[2]:12,}")
 print(f"  as served to a browser taking br: {served / MB:.2f} MB "
       f"({'within' if served <= 5 * MB else 'over'} the 5 MB goal)")
+
+# The music beside the page, downloaded after the first frame.
+beside = [f for f in files if f.startswith("music/")]
+tracks = [sum(forms(os.path.join(site, f))[i] for f in beside) for i in range(3)]
+print(f"{'music beside the page (' + str(len(beside)) + ' tracks)':34} "
+      f"{tracks[0]:12,} {tracks[1]:12,} {tracks[2]:12,}")
 
 # What the package holds: its file list is in the game's script.
 js = open(os.path.join(build, "tarvoline.js"), encoding="utf-8", errors="replace").read()

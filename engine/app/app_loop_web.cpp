@@ -15,6 +15,7 @@
 #include "engine/app/app.h"
 #include "engine/app/page_state.h"
 #include "engine/app/window_points.h"
+#include "engine/io/deferred_files.h"
 
 namespace eng {
 namespace {
@@ -81,6 +82,8 @@ void web_frame(void*) {
     if (app->quitting()) break;
   }
   app->frame(dt);
+  // What the first frame did not need (the music) is downloaded once that frame is drawn.
+  start_deferred_files();
   if (!app->headless() && fit_canvas_to_page()) app->refresh_window_size();
   if (app->quitting()) {
     emscripten_cancel_main_loop();

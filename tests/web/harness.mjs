@@ -10,11 +10,13 @@ import { extname, join, normalize } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
+                '.data': 'application/octet-stream', '.ogg': 'audio/ogg' };
 
 // The build's files; with options.service (a score service's base URL) every other path is
 // passed to it, so the page and the service share one origin. options.onRequest(method, path,
-// body) sees each request passed on.
+// body) sees each request passed on. options.answer(path) may change how a build file is
+// served: it resolves to { delayMs, status } (either optional; a status answers with an empty
+// body instead of the file).
 export function serve(buildDir, options = {}) {
   const server = createServer(async (req, res) => {
     let path;
@@ -23,6 +25,9 @@ export function serve(buildDir, options = {}) {
     } catch { res.writeHead(400).end(); return; }
     if (path.includes('..')) { res.writeHead(400).end(); return; }
     if (path === '/') path = '/index.html';
+    const how = options.answer ? (await options.answer(path)) || {} : {};
+    if (how.delayMs) await new Promise((ok) => setTimeout(ok, how.delayMs));
+    if (how.status) { res.writeHead(how.status).end(); return; }
     try {
       const body = await readFile(join(buildDir, path));
       res.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream',
