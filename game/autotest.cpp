@@ -505,6 +505,9 @@ eng::Task Autotest::boss_stage() {
 
 eng::Task Autotest::kinds_stage() {
   TourAccess& g = *game_;
+  // These checks hit the mice placed here by hand: the automatic player is held, or at a few
+  // frames a second (software WebGL) its slam can reach the rat before the first check does.
+  ai_on = false;
   // Weak handles: a trap or a slam may kill either, and a dead mouse removes itself.
   eng::Handle<Mouse> helmet = g.spawn(Kind::HELMET, 0.3);
   eng::Handle<Mouse> rat = g.spawn(Kind::RAT, 1.3);
