@@ -2,8 +2,12 @@
 // The score service in this process, on a loopback port of its own, over a store made by a
 // back-end under test, with a clock the test moves. The conformance suite runs against it; a
 // new store back-end joins the suite by adding one Backend (see conformance_sqlite.cpp).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +27,20 @@
 #include "server/storage.h"
 
 namespace srvtest {
+
+// A TCP connection to 127.0.0.1:port, or -1.
+inline int connect_loopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 using json = nlohmann::json;
 

@@ -22,27 +22,13 @@ Backend sqlite_only() {
           [] { return std::make_unique<srv::MemoryRanks>(); }, nullptr};
 }
 
-// A connection that says nothing, holding its worker until the read time-out.
-int silent_connection(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 TEST(HttpLimits, ConnectionsBeyondTheWaitingBoundAre503) {
   srv::HttpOptions http;
   http.threads = 1;
   http.max_waiting = 0;
   http.read_timeout_s = 1;
   Harness h(sqlite_only(), open_limits(), http);
-  const int hold = silent_connection(h.port());
+  const int hold = connect_loopback(h.port());  // says nothing, holding its worker
   ASSERT_GE(hold, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the worker takes it up
   auto ask = [&] {

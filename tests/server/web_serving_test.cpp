@@ -37,15 +37,8 @@ std::string lower(std::string s) {
 RawReply ask(int port, const std::string& method, const std::string& target,
              const std::vector<std::string>& headers = {}) {
   RawReply r;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return r;
-  }
+  const int fd = connect_loopback(port);
+  if (fd < 0) return r;
   std::string text =
       method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
   for (const std::string& h : headers) text += h + "\r\n";
