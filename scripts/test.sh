@@ -17,16 +17,8 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan
 
 # A private virtual display, whatever the caller has.
-display=""
-# A number is free when neither its files nor its abstract socket exist: a server in another
-# file-system root (a container) is seen only by its abstract socket, which clients try first.
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ] &&
-    ! grep -q "@/tmp/.X11-unix/X${n}\$" /proc/net/unix 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-done
+source scripts/free_display.sh
+display=$(free_display 90 120)
 Xvfb "$display" -screen 0 1280x720x24 -nolisten tcp >/tmp/tarvoline-xvfb.log 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT

@@ -33,16 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=""
-# A number is free when neither its files nor its abstract socket exist: a server in another
-# file-system root (a container) is seen only by its abstract socket, which clients try first.
-for n in $(seq 121 160); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ] &&
-    ! grep -q "@/tmp/.X11-unix/X${n}\$" /proc/net/unix 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-done
+source scripts/free_display.sh
+display=$(free_display 121 160)
 Xvfb "$display" -screen 0 1280x1280x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
