@@ -464,8 +464,7 @@ void App::frame(double dt) {
   if (dt < 0) dt = std::clamp(real_dt, 0.0, 0.25);
   measure(real_dt);
 
-  sync_cameras();
-  tree_.step(dt);
+  advance(dt);
   if (!window_) return;
   update_pointer_shape();
   if (config_.draw_only_captures && window_->captures.empty()) {
