@@ -9,6 +9,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +27,8 @@ constexpr double NORMAL_DT = 1.0 / 60.0;
 // the page turning visible again restarts the measure.
 constexpr double LONGEST_DT = 0.25;
 constexpr double LONGEST_STEP = 1.0 / 30.0;
+// The shortest side, in points, the interface is laid out for (its widest panels need ~600).
+constexpr int MIN_SHORT_SIDE = 640;
 
 struct WebLoop {
   App* app = nullptr;
@@ -34,20 +37,26 @@ struct WebLoop {
 WebLoop web_loop;
 
 // clang-format off
-// The game's window is the canvas at its CSS size (the page lays it out to fill the window),
-// drawn at that size times the device pixel ratio, at most 2 (sharp on phones without drawing
-// nine times the pixels). A change of the page's size or of the ratio is a window-size change:
-// a new backing size goes through GLFW's size callbacks; a CSS size that changed alone returns
-// true. Checked after every frame (a few comparisons), never before the first one: a size change
-// before it leaves the canvas undrawn.
-EM_JS(int, fit_canvas_to_page, (), {
+// The game's window is the canvas at its CSS size (the page lays it out to fill the window), in
+// points: the interface's sizes are points, so they read as on the desktop. A page whose short
+// side is under MIN_SHORT_SIDE CSS pixels (a phone: 360-430 across) would cut the widest panels
+// off, so its points are CSS pixels times the factor that brings the short side up to it: the
+// whole interface shrinks to fit, as on a desktop window of that size. It is drawn at the CSS size
+// times the device pixel ratio, at most 2 (sharp on phones without drawing nine times the pixels),
+// and never at fewer pixels than points. A change of the page's size or of the ratio is a
+// window-size change: a new backing size goes through GLFW's size callbacks; a size in points
+// that changed alone returns true. Checked after every frame (a few comparisons), never before
+// the first one: a size change before it leaves the canvas undrawn.
+EM_JS(int, fit_canvas_to_page, (int min_short_side), {
   var canvas = Module['canvas'];
   var w = Math.max(1, canvas.clientWidth), h = Math.max(1, canvas.clientHeight);
-  var ratio = Math.min(Math.max(window.devicePixelRatio || 1, 1), 2);
+  var fit = Math.max(1, min_short_side / Math.min(w, h));
+  var ratio = Math.max(Math.min(Math.max(window.devicePixelRatio || 1, 1), 2), fit);
   var bw = Math.max(1, Math.round(w * ratio)), bh = Math.max(1, Math.round(h * ratio));
-  var points = w + 'x' + h;
+  var points = Math.round(w * fit) + 'x' + Math.round(h * fit);
   var changed = canvas.tarvolinePoints !== undefined && canvas.tarvolinePoints !== points;
   canvas.tarvolinePoints = points;
+  canvas.tarvolineFit = fit;
   if (bw !== canvas.width || bh !== canvas.height) {
     Browser.setCanvasSize(bw, bh);
     return 0;
@@ -59,12 +68,11 @@ EM_JS(void, copy_page_origin, (char* out, int size), {
   stringToUTF8(String(location.origin || ""), out, size);
 });
 
-EM_JS(int, canvas_points_width, (), { return Math.max(1, Module['canvas'].clientWidth); });
-EM_JS(int, canvas_points_height, (), { return Math.max(1, Module['canvas'].clientHeight); });
-EM_JS(double, canvas_points_per_pixel, (), {
-  var canvas = Module['canvas'];
-  return canvas.width > 0 ? Math.max(1, canvas.clientWidth) / canvas.width : 1;
-});
+// Points per CSS pixel: 1 unless the page is narrower than the interface needs.
+EM_JS(double, canvas_fit, (), { return Module['canvas'].tarvolineFit || 1; });
+EM_JS(int, canvas_css_width, (), { return Math.max(1, Module['canvas'].clientWidth); });
+EM_JS(int, canvas_css_height, (), { return Math.max(1, Module['canvas'].clientHeight); });
+EM_JS(int, canvas_backing_width, (), { return Math.max(1, Module['canvas'].width); });
 // clang-format on
 
 void web_frame(void*) {
@@ -84,7 +92,7 @@ void web_frame(void*) {
   app->frame(dt);
   // What the first frame did not need (the music) is downloaded once that frame is drawn.
   start_deferred_files();
-  if (!app->headless() && fit_canvas_to_page()) app->refresh_window_size();
+  if (!app->headless() && fit_canvas_to_page(MIN_SHORT_SIDE)) app->refresh_window_size();
   if (app->quitting()) {
     emscripten_cancel_main_loop();
     std::exit(app->exit_code());
@@ -113,13 +121,17 @@ EM_JS(void, listen_for_pagehide, (), {
 }  // namespace
 
 void window_points(GLFWwindow*, int* width, int* height) {
-  *width = canvas_points_width();
-  *height = canvas_points_height();
+  double fit = canvas_fit();
+  *width = int(std::lround(canvas_css_width() * fit));
+  *height = int(std::lround(canvas_css_height() * fit));
 }
 
-// GLFW gives the cursor in backing pixels (it scales the page's CSS position by the ratio).
-double cursor_to_points(GLFWwindow*) {
-  return canvas_points_per_pixel();
+// GLFW gives the cursor in backing pixels (it scales the page's CSS position by the backing's
+// share of the CSS size).
+double cursor_to_points(GLFWwindow* w) {
+  int width = 0, height = 0;
+  window_points(w, &width, &height);
+  return double(width) / canvas_backing_width();
 }
 
 namespace {

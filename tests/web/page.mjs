@@ -1,7 +1,8 @@
 // The page's behaviour in headless Chromium, read through the game's read-only page state
 // (window.tarvolineState()): a real click on PLAY starts a run; one touch tap on the table makes
 // exactly one slam; a landscape window turned portrait is laid out again; at device pixel ratio
-// 2 the canvas's backing is twice its CSS size while the game and its clicks stay in CSS pixels;
+// 2 the canvas's backing is twice its CSS size while the game and its clicks stay in CSS pixels,
+// and a phone-sized page gets an interface scaled to fit;
 // a blur in play pauses and stores the run; sound is held until the first gesture, effects made
 // meanwhile are dropped (not kept for a burst) and it runs after one click. Any abort, uncaught
 // error or WebGL error fails it. Screenshots land in BUILD_DIR/shots/.
@@ -14,8 +15,8 @@ const problems = [];
 const fail = (what) => problems.push(what);
 const server = await serve(buildDir);
 const url = `http://127.0.0.1:${server.address().port}/?offline`;
-// PLAY on the menu, in CSS pixels, for the window shapes used here (small: 640×360).
-const play = { landscape: { x: 640, y: 335 }, portrait: { x: 360, y: 560 }, small: { x: 320, y: 248 } };
+// PLAY on the menu, in CSS pixels, at 1280×720 and 720×1280.
+const play = { landscape: { x: 640, y: 335 }, portrait: { x: 360, y: 560 } };
 const table = { x: 640, y: 560 };  // the near half of the table at 1280×720
 
 // Headless Chromium counts every page as already used (navigator.userActivation), so the
@@ -102,17 +103,27 @@ try {
     if (!(await startRun(page, play.portrait))) fail('PLAY is not where the portrait menu has it');
     await context.close();
   }
-  {
-    // Ratio 2: the backing is twice the CSS size; the game's window and its clicks are CSS pixels.
-    const { context, page } = await open(browser, { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2 });
+  // Window shapes: the game's window is in points, CSS pixels unless the page's short side is
+  // under 640 (then scaled up to 640, so a phone's panels fit); the backing is the CSS size times
+  // the ratio (at most 2), never fewer pixels than points; clicks land in CSS pixels. PLAY is
+  // where each menu has it, in CSS pixels.
+  const shapes = [
+    { css: [800, 640], ratio: 2, window: [800, 640], backing: [1600, 1280], play: { x: 400, y: 284 } },
+    { css: [390, 844], ratio: 3, window: [640, 1385], backing: [780, 1688], play: { x: 195, y: 372 } },
+    { css: [640, 360], ratio: 1, window: [1138, 640], backing: [1138, 640], play: { x: 320, y: 165 } },
+  ];
+  for (const shape of shapes) {
+    const name = `${shape.css.join('x')} at ratio ${shape.ratio}`;
+    const { context, page } = await open(browser, {
+      viewport: { width: shape.css[0], height: shape.css[1] }, deviceScaleFactor: shape.ratio });
+    const fitted = (s) => s.window.width === shape.window[0] && s.window.height === shape.window[1];
+    if (!(await waitForState(page, fitted, 10000)))
+      fail(`${name}: the game's window is ${JSON.stringify((await gameState(page)).window)}`);
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    if (canvas[0] !== 1280 || canvas[1] !== 720) fail(`at ratio 2 the backing is ${canvas}, not 1280,720`);
-    const s = await gameState(page);
-    if (s.window.width !== 640 || s.window.height !== 360 || s.window.ratio !== 2)
-      fail(`at ratio 2 the game's window is ${JSON.stringify(s.window)}`);
-    await page.screenshot({ path: join(buildDir, 'shots', 'page_ratio2.png') });
-    if (!(await startRun(page, play.small)))
-      fail('at ratio 2 a click on PLAY (CSS pixels) did not start a run');
+    if (canvas.join() !== shape.backing.join()) fail(`${name}: the backing is ${canvas}`);
+    await page.waitForTimeout(1000);
+    await page.screenshot({ path: join(buildDir, 'shots', `page_${shape.css.join('x')}.png`) });
+    if (!(await startRun(page, shape.play))) fail(`${name}: a click on PLAY did not start a run`);
     await context.close();
   }
 } catch (e) {
