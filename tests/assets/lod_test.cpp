@@ -121,8 +121,8 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   EXPECT_GE(with_levels, 30) << "most nodes should have levels";
 }
 
-// A mouse as the busiest wave draws it: its coarsest levels together are a couple of hundred
-// triangles, and its coarsest head still looks out of two dark eyes (the head's darkest colour
+// A mouse as the busiest wave draws it (and casts it, and outlines it): its coarsest levels
+// together are some hundred and fifty triangles, and its coarsest head still looks out of two dark eyes (the head's darkest colour
 // sits on both sides of the snout).
 TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
   for (const char* name : {"mouse_grey", "mouse_brown", "rat", "king"}) {
@@ -150,8 +150,8 @@ TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
       for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
     };
     walk(model.get());
-    EXPECT_GT(coarsest, 120u);
-    EXPECT_LT(coarsest, 320u);
+    EXPECT_GT(coarsest, 100u);
+    EXPECT_LT(coarsest, 190u);
   }
 }
 

@@ -36,19 +36,20 @@ struct MouseStyle {
 // mouse has in a busy wave (a head some 30 px across, a leg a few). Every level is polygonised
 // afresh on a grid of its own and put back onto the field, so it keeps the round shape and the
 // painted colours instead of turning lumpy the way a simplified copy does. The busiest wave
-// draws some eighty mice, so the coarsest levels (also the shadow's proxies) stay near
-// 150-250 triangles a mouse.
+// draws some eighty mice, most a few dozen pixels across, so the coarsest levels (also the
+// shadow's and the silhouette's proxies) stay near 100-150 triangles a mouse.
 struct Level {
   double cell;  // grid spacing
   size_t triangles;
 };
-constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}};
-constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}};
-constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}};
-constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}};
-constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}};
+constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}, {0.0155, 44}};
+constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}, {0.023, 28}};
+constexpr Level CAPED_BODY_LEVELS[] = {
+    {0.023, 330}, {0.023, 120}, {0.023, 64}, {0.023, 28}};
+constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}, {0.016, 8}};
+constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}, {0.012, 24}};
 // Tail tubes: sides and segments per level.
-constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}};
+constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}, {3, 4}};
 constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
 
 // Where the parts join the body.
