@@ -128,7 +128,7 @@ void print_draws(const char* quality, const std::vector<eng::MeshDraw>& draws) {
   struct Row {
     int copies = 0, tris = 0, extra = 0, cast = 0, still = 0;
     std::map<size_t, int> levels;
-    size_t cast_level = 0;
+    std::string cast_by;  // the level cast, or "proxy"
   };
   std::map<std::string, Row> rows;
   Row total;
@@ -138,7 +138,9 @@ void print_draws(const char* quality, const std::vector<eng::MeshDraw>& draws) {
     r.copies += 1, r.tris += d.triangles, r.extra += d.extra_triangles;
     r.cast += d.cast_triangles, r.still += d.still_cast_triangles;
     r.levels[d.level] += 1;
-    r.cast_level = d.cast_level;
+    char level[16] = "proxy";
+    if (d.cast_level <= m->lods.size()) std::snprintf(level, sizeof level, "L%zu", d.cast_level);
+    r.cast_by = level;
     total.tris += d.triangles, total.extra += d.extra_triangles;
     total.cast += d.cast_triangles, total.still += d.still_cast_triangles;
   }
@@ -148,13 +150,13 @@ void print_draws(const char* quality, const std::vector<eng::MeshDraw>& draws) {
   std::printf("triangles drawn at %s: scene %d + extra pass %d, shadow %d moving (+%d still)\n",
               quality, total.tris, total.extra, total.cast, total.still);
   std::printf("  %7s %6s %7s %7s  %-26s %s\n", "scene", "extra", "shadow", "still", "mesh",
-              "copies at levels / cast level");
+              "copies at levels / cast");
   for (size_t i = 0; i < order.size() && i < 30; ++i) {
     const Row& r = rows[order[i].second];
     std::string levels;
     for (auto& [l, n] : r.levels) levels += " L" + std::to_string(l) + "×" + std::to_string(n);
-    std::printf("  %7d %6d %7d %7d  %-26s%s / L%zu\n", r.tris, r.extra, r.cast, r.still,
-                order[i].second.c_str(), levels.c_str(), r.cast_level);
+    std::printf("  %7d %6d %7d %7d  %-26s%s / %s\n", r.tris, r.extra, r.cast, r.still,
+                order[i].second.c_str(), levels.c_str(), r.cast_by.c_str());
   }
 }
 

@@ -189,15 +189,18 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
     size_t level = level_for(mesh, *full, world, view);
     GpuMesh* gm = uploaded_level(mesh, full, level, instance_buffer);
     // The shadow and the flat extra pass (a silhouette, an outline) show no surface detail:
-    // both draw the coarsest level. The shadow map holds the faces turned away from the sun
-    // (closed meshes cast with their front faces culled), so a proxy never shades the lit
-    // surface it stands in for.
+    // both draw the mesh's proxy, else its coarsest level. The shadow map holds the faces
+    // turned away from the sun (closed meshes cast with their front faces culled), so a proxy
+    // never shades the lit surface it stands in for.
     GpuMesh* coarse = uploaded_level(mesh, full, mesh.lods.size(), instance_buffer);
+    GpuMesh* proxy = mesh.proxy ? upload_mesh(*mesh.proxy, instance_buffer) : nullptr;
+    bool by_proxy = proxy && proxy->parts.size() == full->parts.size();
+    if (by_proxy) coarse = proxy;
     Mat4 model = Mat4::from_transform(world);
     MeshDraw tally;
     tally.instance = mi;
     tally.level = gm == full ? 0 : level;
-    tally.cast_level = coarse == full ? 0 : mesh.lods.size();
+    tally.cast_level = by_proxy ? mesh.lods.size() + 1 : coarse == full ? 0 : mesh.lods.size();
     double depth = (mi->world_position() - camera_pos).dot(camera_forward);
     for (size_t i = 0; i < gm->parts.size(); ++i) {
       if (!gm->parts[i].vao) continue;

@@ -64,7 +64,9 @@ size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixe
 // (0: the mesh itself), for measuring where a frame's triangles go.
 struct MeshDraw {
   const MeshInstance* instance = nullptr;
-  size_t level = 0, cast_level = 0;  // drawn and cast (and extra pass) levels
+  // Drawn and cast (and extra pass) levels; cast_level is one past the coarsest for the
+  // mesh's proxy.
+  size_t level = 0, cast_level = 0;
   int triangles = 0;                 // its surfaces in the scene pass
   int extra_triangles = 0;           // its extra pass (silhouette, outline)
   int cast_triangles = 0;            // into the shadow map, every frame (moving casters)
