@@ -67,10 +67,10 @@ struct MeshDraw {
   // Drawn and cast (and extra pass) levels; cast_level is one past the coarsest for the
   // mesh's proxy.
   size_t level = 0, cast_level = 0;
-  int triangles = 0;                 // its surfaces in the scene pass
-  int extra_triangles = 0;           // its extra pass (silhouette, outline)
-  int cast_triangles = 0;            // into the shadow map, every frame (moving casters)
-  int still_cast_triangles = 0;      // into the kept map of still casters (when redrawn)
+  int triangles = 0;             // its surfaces in the scene pass
+  int extra_triangles = 0;       // its extra pass (silhouette, outline)
+  int cast_triangles = 0;        // into the shadow map, every frame (moving casters)
+  int still_cast_triangles = 0;  // into the kept map of still casters (when redrawn)
 };
 
 struct RenderList {

@@ -85,8 +85,9 @@ TEST(LevelsOfDetail, TheGeneratorAddsCoarserLevelsWithEverySurface) {
   EXPECT_TRUE(scene.nodes[size_t(small)].lods.empty()) << "a small part needs no levels";
 }
 
-// Every model the game loads: each level keeps the surfaces, has fewer triangles than the one
-// before, keeps the full mesh's box (to 6 % of its size) and has unit normals.
+// Every model the game loads: each level (and the shadows' proxy) keeps the surfaces, has fewer
+// triangles than the one before, keeps the full mesh's box (to 6 % of its size) and has unit
+// normals.
 TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   const char* models[] = {"kitchen", "plate", "props",  "cheese", "mouse_grey", "mouse_brown",
                           "rat",     "king",  "helmet", "crown",  "trap",       "slipper"};
@@ -102,7 +103,10 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
         eng::Aabb full = m.bounds();
         double size = (full.max - full.min).length();
         size_t previous = m.triangle_count();
-        for (const auto& level : m.lods) {
+        // The shadows' proxy is held to the same as one more, coarsest level.
+        std::vector<std::shared_ptr<eng::Mesh>> levels = m.lods;
+        if (m.proxy) levels.push_back(m.proxy);
+        for (const auto& level : levels) {
           EXPECT_EQ(level->surfaces.size(), m.surfaces.size()) << m.name;
           EXPECT_LT(level->triangle_count(), previous) << m.name;
           previous = level->triangle_count();
@@ -121,9 +125,9 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   EXPECT_GE(with_levels, 30) << "most nodes should have levels";
 }
 
-// A mouse as the busiest wave draws it (and casts it, and outlines it): its coarsest levels
-// together are some hundred and fifty triangles, and its coarsest head still looks out of two dark eyes (the head's darkest colour
-// sits on both sides of the snout).
+// A mouse as the busiest wave draws it: its coarsest levels together are some hundred and fifty
+// triangles, its head and body cast and outline through smaller proxies still, and its coarsest
+// head looks out of two dark eyes (the head's darkest colour sits on both sides of the snout).
 TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
   for (const char* name : {"mouse_grey", "mouse_brown", "rat", "king"}) {
     SCOPED_TRACE(name);
@@ -136,6 +140,12 @@ TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
         const eng::Mesh& m = *mi->mesh();
         const eng::Mesh& c = m.lods.empty() ? m : *m.lods.back();
         if (m.name != "mantle") coarsest += c.triangle_count();
+        if (m.name == "head" || m.name == "body") {
+          EXPECT_TRUE(m.proxy) << m.name << " casts through its coarsest level";
+          if (m.proxy) {
+            EXPECT_LT(m.proxy->triangle_count(), c.triangle_count()) << m.name;
+          }
+        }
         if (m.name == "head") {
           EXPECT_FALSE(m.lods.empty());
           int dark_left = 0, dark_right = 0;

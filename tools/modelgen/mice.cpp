@@ -44,8 +44,7 @@ struct Level {
 };
 constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}, {0.0155, 44}};
 constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}, {0.023, 28}};
-constexpr Level CAPED_BODY_LEVELS[] = {
-    {0.023, 330}, {0.023, 120}, {0.023, 64}, {0.023, 28}};
+constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}, {0.023, 28}};
 constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}, {0.016, 8}};
 constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}, {0.012, 24}};
 // The shadows' and silhouettes' stand-ins (no eye beads: a flat pass shows none), polygonised
