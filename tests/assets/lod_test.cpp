@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -163,6 +164,53 @@ TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
     EXPECT_GT(coarsest, 100u);
     EXPECT_LT(coarsest, 190u);
   }
+}
+
+// The crockery's coarsest levels (turned through fewer points) keep every painted band where it
+// was: each colour of the full piece (saucer, cup, rim, tea, the teapot's dots) is still on it,
+// over the same heights.
+TEST(LevelsOfDetail, CoarsestCrockeryKeepsItsBands) {
+  auto model = eng::load_glb(TARVOLINE_PROJECT_DIR "/assets/models/props.glb");
+  ASSERT_TRUE(model);
+  struct Band {
+    eng::Color colour;
+    double lo, hi;  // heights it covers
+  };
+  auto bands = [](const eng::Mesh& m) {
+    std::vector<Band> out;
+    for (const eng::Surface& s : m.surfaces)
+      for (size_t i = 0; i < s.colors.size(); ++i) {
+        const eng::Color& c = s.colors[i];
+        double y = s.positions[i].y;
+        auto same = [&](const Band& b) {
+          return std::abs(b.colour.r - c.r) + std::abs(b.colour.g - c.g) +
+                     std::abs(b.colour.b - c.b) <
+                 0.02;
+        };
+        auto it = std::find_if(out.begin(), out.end(), same);
+        if (it == out.end())
+          out.push_back({c, y, y});
+        else
+          it->lo = std::min(it->lo, y), it->hi = std::max(it->hi, y);
+      }
+    return out;
+  };
+  int pieces = 0;
+  for (size_t i = 0; i < model->child_count(); ++i) {
+    auto* mi = dynamic_cast<eng::MeshInstance*>(model->child(i));
+    if (!mi || !mi->mesh() || mi->mesh()->lods.empty()) continue;
+    const eng::Mesh& m = *mi->mesh();
+    SCOPED_TRACE(m.name);
+    ++pieces;
+    double height = m.bounds().max.y - m.bounds().min.y;
+    std::vector<Band> full = bands(m), coarse = bands(*m.lods.back());
+    ASSERT_EQ(coarse.size(), full.size()) << "a band or the dots are gone";
+    for (size_t k = 0; k < full.size(); ++k) {
+      EXPECT_NEAR(coarse[k].lo, full[k].lo, 0.02 * height) << "band " << k << " moved";
+      EXPECT_NEAR(coarse[k].hi, full[k].hi, 0.02 * height) << "band " << k << " moved";
+    }
+  }
+  EXPECT_GE(pieces, 5);
 }
 
 TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {
