@@ -6,7 +6,8 @@
 // A measured run that prints its figures; without a display it says so and exits 0.
 //
 //   bench_frame [--frames=N] [--rounds=N] [--shot=DIR] [--meshes]
-//   (DIR gets high.png and auto.png; --meshes lists the meshes by their triangles first)
+//   (DIR gets high.png and auto.png; --meshes lists the meshes by their triangles first, and
+//   after each quality's run the triangles drawn per mesh with the levels picked)
 #include <epoxy/gl.h>
 #include <time.h>
 
@@ -27,6 +28,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/mesh_instance.h"
 #include "engine/gfx/quality.h"
+#include "engine/gfx/render_list.h"
 #include "engine/gfx/renderer.h"
 
 namespace {
@@ -119,6 +121,45 @@ void print_meshes(eng::Node& root) {
                 by_name[rows[i].second].second, lods[rows[i].second]);
 }
 
+// Where the last frame's triangles went, by mesh (copies summed), largest first: the scene's
+// (surfaces, extra pass) and the shadow map's (moving casters every frame; still casters only
+// when their kept map is redrawn), with the levels picked ("L1×70": 70 copies at level 1).
+void print_draws(const char* quality, const std::vector<eng::MeshDraw>& draws) {
+  struct Row {
+    int copies = 0, tris = 0, extra = 0, cast = 0, still = 0;
+    std::map<size_t, int> levels;
+    std::string cast_by;  // the level cast, or "proxy"
+  };
+  std::map<std::string, Row> rows;
+  Row total;
+  for (const eng::MeshDraw& d : draws) {
+    const eng::Mesh* m = d.instance->mesh().get();
+    Row& r = rows[m->name.empty() ? d.instance->name() : m->name];
+    r.copies += 1, r.tris += d.triangles, r.extra += d.extra_triangles;
+    r.cast += d.cast_triangles, r.still += d.still_cast_triangles;
+    r.levels[d.level] += 1;
+    char level[16] = "proxy";
+    if (d.cast_level <= m->lods.size()) std::snprintf(level, sizeof level, "L%zu", d.cast_level);
+    r.cast_by = level;
+    total.tris += d.triangles, total.extra += d.extra_triangles;
+    total.cast += d.cast_triangles, total.still += d.still_cast_triangles;
+  }
+  std::vector<std::pair<int, std::string>> order;
+  for (auto& [name, r] : rows) order.push_back({r.tris + r.extra + r.cast, name});
+  std::sort(order.rbegin(), order.rend());
+  std::printf("triangles drawn at %s: scene %d + extra pass %d, shadow %d moving (+%d still)\n",
+              quality, total.tris, total.extra, total.cast, total.still);
+  std::printf("  %7s %6s %7s %7s  %-26s %s\n", "scene", "extra", "shadow", "still", "mesh",
+              "copies at levels / cast");
+  for (size_t i = 0; i < order.size() && i < 30; ++i) {
+    const Row& r = rows[order[i].second];
+    std::string levels;
+    for (auto& [l, n] : r.levels) levels += " L" + std::to_string(l) + "×" + std::to_string(n);
+    std::printf("  %7d %6d %7d %7d  %-26s%s / %s\n", r.tris, r.extra, r.cast, r.still,
+                order[i].second.c_str(), levels.c_str(), r.cast_by.c_str());
+  }
+}
+
 void print_detail(const char* name, const Figures& f, double units) {
   std::printf(
       "%-28s %8.2f ms %7.2f main-thread cpu-ms %7.2f fill units %5d draws (%4d shadow) "
@@ -194,6 +235,7 @@ int main(int argc, char** argv) {
   r.quality().force(eng::QualityLevel::HIGH);
   measure(r, rounds, frames, clear, fill, draw, clear_high, fill_high, high, units_high);
   save("high");
+  std::vector<eng::MeshDraw> draws_high = r.mesh_draws();
 
   // Auto: frames are drawn with their own measured times fed back until the level has held for
   // several seconds of them.
@@ -208,6 +250,10 @@ int main(int argc, char** argv) {
   }
   measure(r, rounds, frames, clear, fill, draw, clear_auto, fill_auto, automatic, units_auto);
   save("auto");
+  if (meshes) {
+    print_draws("high", draws_high);
+    print_draws(eng::quality_name(r.quality().level()), r.mesh_draws());
+  }
 
   print_detail("clear only", clear_high, 0);
   print_detail("one textured pass", fill_high, 1);

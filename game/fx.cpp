@@ -86,7 +86,7 @@ Fx::Fx() : Node3D("fx") {
   puff_mesh_ = make_puff_mesh();
   crumb_mesh_ = eng::Mesh::box({0.035, 0.03, 0.035});
   ring_mesh_ = make_ring_mesh();
-  halo_mesh_ = eng::Mesh::torus(0.05, 0.065, 24, 6);
+  halo_mesh_ = make_halo_mesh();
 
   star_mat_ = std::make_shared<eng::StandardMaterial>();
   star_mat_->name = "fx_star";

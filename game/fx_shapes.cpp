@@ -69,4 +69,11 @@ std::shared_ptr<eng::Mesh> make_ring_mesh() {
   return mesh;
 }
 
+std::shared_ptr<eng::Mesh> make_halo_mesh() {
+  auto mesh = eng::Mesh::torus(0.05, 0.065, 24, 6);
+  mesh->name = "halo";
+  mesh->lods = {eng::Mesh::torus(0.05, 0.065, 16, 4), eng::Mesh::torus(0.05, 0.065, 8, 4)};
+  return mesh;
+}
+
 }  // namespace game

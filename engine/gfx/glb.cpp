@@ -162,10 +162,19 @@ class Builder {
     return t;
   }
 
-  // Coarser levels named in the node's extras ("lods": mesh indices, finest first); one that
-  // does not match the mesh's surfaces is left out.
+  // Coarser levels named in the node's extras ("lods": mesh indices, finest first) and the
+  // shadows' stand-in ("proxy": a mesh index); one that does not match the mesh's surfaces is
+  // left out.
   void add_lods(const tinygltf::Node& n, Mesh& m) {
-    if (!m.lods.empty() || !n.extras.IsObject() || !n.extras.Has("lods")) return;
+    if (!n.extras.IsObject()) return;
+    if (!m.proxy && n.extras.Has("proxy")) {
+      const tinygltf::Value& v = n.extras.Get("proxy");
+      if (v.IsInt() && v.Get<int>() >= 0 && v.Get<int>() < int(m_.meshes.size())) {
+        auto proxy = mesh(v.Get<int>());
+        if (proxy.get() != &m && proxy->surfaces.size() == m.surfaces.size()) m.proxy = proxy;
+      }
+    }
+    if (!m.lods.empty() || !n.extras.Has("lods")) return;
     const tinygltf::Value& lods = n.extras.Get("lods");
     if (!lods.IsArray()) return;
     for (size_t i = 0; i < lods.ArrayLen(); ++i) {

@@ -70,6 +70,10 @@ class Mesh {
   // (levels of detail: the renderer draws, and casts shadows with, the coarsest that still
   // gives the pixels it covers enough triangles).
   std::vector<std::shared_ptr<Mesh>> lods;
+  // A stand-in for the passes that show no surface (the shadow map, the flat extra pass of a
+  // silhouette), coarser than any level, with the same surfaces; null: the coarsest level
+  // stands in.
+  std::shared_ptr<Mesh> proxy;
 
   // Renderer-owned GPU copy, created on the first draw.
   uint64_t version = 0;

@@ -186,13 +186,21 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
     if (!full) continue;
     const Transform& world = mi->world_transform();
     Mesh& mesh = *mi->mesh();
-    GpuMesh* gm = uploaded_level(mesh, full, level_for(mesh, *full, world, view), instance_buffer);
+    size_t level = level_for(mesh, *full, world, view);
+    GpuMesh* gm = uploaded_level(mesh, full, level, instance_buffer);
     // The shadow and the flat extra pass (a silhouette, an outline) show no surface detail:
-    // both draw the coarsest level. The shadow map holds the faces turned away from the sun
-    // (closed meshes cast with their front faces culled), so a proxy never shades the lit
-    // surface it stands in for.
+    // both draw the mesh's proxy, else its coarsest level. The shadow map holds the faces
+    // turned away from the sun (closed meshes cast with their front faces culled), so a proxy
+    // never shades the lit surface it stands in for.
     GpuMesh* coarse = uploaded_level(mesh, full, mesh.lods.size(), instance_buffer);
+    GpuMesh* proxy = mesh.proxy ? upload_mesh(*mesh.proxy, instance_buffer) : nullptr;
+    bool by_proxy = proxy && proxy->parts.size() == full->parts.size();
+    if (by_proxy) coarse = proxy;
     Mat4 model = Mat4::from_transform(world);
+    MeshDraw tally;
+    tally.instance = mi;
+    tally.level = gm == full ? 0 : level;
+    tally.cast_level = by_proxy ? mesh.lods.size() + 1 : coarse == full ? 0 : mesh.lods.size();
     double depth = (mi->world_position() - camera_pos).dot(camera_forward);
     for (size_t i = 0; i < gm->parts.size(); ++i) {
       if (!gm->parts[i].vao) continue;
@@ -210,8 +218,10 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
       };
       Material* mat = mi->active_material(i).get();
       add(mat, gm);
+      tally.triangles += gm->parts[i].count / 3;
       if (mi->extra_pass) {
         add(mi->extra_pass.get(), coarse);
+        tally.extra_triangles += (coarse->parts[i].vao ? coarse : gm)->parts[i].count / 3;
         // An extra pass among the opaque ones must come after the surface it covers.
         bool late = mi->extra_pass->transparent() && !mi->extra_pass->only_where_hidden;
         if (!late) opaque.back().priority = 1 << 20;
@@ -231,7 +241,9 @@ void RenderList::build_items(ShaderCache& shaders, LabelBatch& labels, GLuint in
         }
       }
       (mi->still ? still_casters : shadow_casters).push_back(caster);
+      (mi->still ? tally.still_cast_triangles : tally.cast_triangles) += caster.part->count / 3;
     }
+    mesh_draws.push_back(tally);
   }
   for (Label3D* l : labels_) {
     double depth = (l->world_position() - camera_pos).dot(camera_forward);

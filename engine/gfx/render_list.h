@@ -60,6 +60,19 @@ struct LodView {
 inline constexpr double LOD_SMOOTH_AREA = 16384;
 size_t pick_lod(const std::vector<size_t>& triangles, double pixels, double pixels_per_triangle);
 
+// The triangles one mesh instance put into a frame's draw items, and the levels they came from
+// (0: the mesh itself), for measuring where a frame's triangles go.
+struct MeshDraw {
+  const MeshInstance* instance = nullptr;
+  // Drawn and cast (and extra pass) levels; cast_level is one past the coarsest for the
+  // mesh's proxy.
+  size_t level = 0, cast_level = 0;
+  int triangles = 0;             // its surfaces in the scene pass
+  int extra_triangles = 0;       // its extra pass (silhouette, outline)
+  int cast_triangles = 0;        // into the shadow map, every frame (moving casters)
+  int still_cast_triangles = 0;  // into the kept map of still casters (when redrawn)
+};
+
 struct RenderList {
   Environment* environment = nullptr;         // the first found
   std::vector<DirectionalLight*> dir_lights;  // the shadowed one first
@@ -68,6 +81,8 @@ struct RenderList {
   std::vector<DrawItem> opaque, transparent;
   // Shadow casters: those that move, and the still ones (drawn into a map kept between frames).
   std::vector<DrawItem> shadow_casters, still_casters;
+  // One entry per mesh instance drawn, in the order found.
+  std::vector<MeshDraw> mesh_draws;
 
   // Finds the visible nodes under root (a hidden 3D node hides its subtree).
   void gather(Node& root);

@@ -31,6 +31,7 @@ struct Renderer::Impl {
   QualityController quality;
   int last_w = 0, last_h = 0;
   bool scene_drawn = false;
+  std::vector<MeshDraw> mesh_draws;  // of the last frame
 
   // Milliseconds since the last lap, after the GPU has finished (0 without timing).
   double lap();
@@ -91,6 +92,10 @@ bool Renderer::ready() const {
 }
 const RenderStats& Renderer::stats() const {
   return impl_->frame.stats;
+}
+
+const std::vector<MeshDraw>& Renderer::mesh_draws() const {
+  return impl_->mesh_draws;
 }
 void Renderer::set_msaa(int samples) {
   impl_->frame.msaa = std::clamp(samples, 1, 8);
@@ -170,6 +175,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   lod.pixels_per_triangle = f.quality.pixels_per_triangle;
   lod.screen_area = double(f.scene_w) * f.scene_h;
   list.build_items(r.shaders, r.labels, f.instance_buffer, lod);
+  r.mesh_draws.swap(list.mesh_draws);
   r.lap();
   bool shadows = shadow_pass(f, list);
   double ms_shadow = r.lap();

@@ -17,6 +17,7 @@
 namespace eng {
 
 class Camera;
+struct MeshDraw;
 
 struct RenderStats {
   int draw_calls = 0;         // GL draw calls this frame (all passes)
@@ -45,6 +46,8 @@ class Renderer {
   // vp's framebuffer size. `time` drives animated shaders.
   void render(Node& root, const Viewport& vp, double time);
   const RenderStats& stats() const;
+  // Where the last frame's triangles went: one entry per mesh instance drawn (render_list.h).
+  const std::vector<MeshDraw>& mesh_draws() const;
 
   // The pixels of the last frame drawn to the window (RGBA8, rows top to bottom).
   bool read_pixels(int& width, int& height, std::vector<uint8_t>& rgba) const;

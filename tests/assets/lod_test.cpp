@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -85,8 +86,9 @@ TEST(LevelsOfDetail, TheGeneratorAddsCoarserLevelsWithEverySurface) {
   EXPECT_TRUE(scene.nodes[size_t(small)].lods.empty()) << "a small part needs no levels";
 }
 
-// Every model the game loads: each level keeps the surfaces, has fewer triangles than the one
-// before, keeps the full mesh's box (to 6 % of its size) and has unit normals.
+// Every model the game loads: each level (and the shadows' proxy) keeps the surfaces, has fewer
+// triangles than the one before, keeps the full mesh's box (to 6 % of its size) and has unit
+// normals.
 TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   const char* models[] = {"kitchen", "plate", "props",  "cheese", "mouse_grey", "mouse_brown",
                           "rat",     "king",  "helmet", "crown",  "trap",       "slipper"};
@@ -102,7 +104,10 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
         eng::Aabb full = m.bounds();
         double size = (full.max - full.min).length();
         size_t previous = m.triangle_count();
-        for (const auto& level : m.lods) {
+        // The shadows' proxy is held to the same as one more, coarsest level.
+        std::vector<std::shared_ptr<eng::Mesh>> levels = m.lods;
+        if (m.proxy) levels.push_back(m.proxy);
+        for (const auto& level : levels) {
           EXPECT_EQ(level->surfaces.size(), m.surfaces.size()) << m.name;
           EXPECT_LT(level->triangle_count(), previous) << m.name;
           previous = level->triangle_count();
@@ -121,9 +126,9 @@ TEST(LevelsOfDetail, EveryModelLoadsWithSaneLevels) {
   EXPECT_GE(with_levels, 30) << "most nodes should have levels";
 }
 
-// A mouse as the busiest wave draws it: its coarsest levels together are a couple of hundred
-// triangles, and its coarsest head still looks out of two dark eyes (the head's darkest colour
-// sits on both sides of the snout).
+// A mouse as the busiest wave draws it: its coarsest levels together are some hundred and fifty
+// triangles, its head and body cast and outline through smaller proxies still, and its coarsest
+// head looks out of two dark eyes (the head's darkest colour sits on both sides of the snout).
 TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
   for (const char* name : {"mouse_grey", "mouse_brown", "rat", "king"}) {
     SCOPED_TRACE(name);
@@ -136,6 +141,12 @@ TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
         const eng::Mesh& m = *mi->mesh();
         const eng::Mesh& c = m.lods.empty() ? m : *m.lods.back();
         if (m.name != "mantle") coarsest += c.triangle_count();
+        if (m.name == "head" || m.name == "body") {
+          EXPECT_TRUE(m.proxy) << m.name << " casts through its coarsest level";
+          if (m.proxy) {
+            EXPECT_LT(m.proxy->triangle_count(), c.triangle_count()) << m.name;
+          }
+        }
         if (m.name == "head") {
           EXPECT_FALSE(m.lods.empty());
           int dark_left = 0, dark_right = 0;
@@ -150,9 +161,56 @@ TEST(LevelsOfDetail, CoarsestMiceAreSmallAndKeepTheirEyes) {
       for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
     };
     walk(model.get());
-    EXPECT_GT(coarsest, 120u);
-    EXPECT_LT(coarsest, 320u);
+    EXPECT_GT(coarsest, 100u);
+    EXPECT_LT(coarsest, 190u);
   }
+}
+
+// The crockery's coarsest levels (turned through fewer points) keep every painted band where it
+// was: each colour of the full piece (saucer, cup, rim, tea, the teapot's dots) is still on it,
+// over the same heights.
+TEST(LevelsOfDetail, CoarsestCrockeryKeepsItsBands) {
+  auto model = eng::load_glb(TARVOLINE_PROJECT_DIR "/assets/models/props.glb");
+  ASSERT_TRUE(model);
+  struct Band {
+    eng::Color colour;
+    double lo, hi;  // heights it covers
+  };
+  auto bands = [](const eng::Mesh& m) {
+    std::vector<Band> out;
+    for (const eng::Surface& s : m.surfaces)
+      for (size_t i = 0; i < s.colors.size(); ++i) {
+        const eng::Color& c = s.colors[i];
+        double y = s.positions[i].y;
+        auto same = [&](const Band& b) {
+          return std::abs(b.colour.r - c.r) + std::abs(b.colour.g - c.g) +
+                     std::abs(b.colour.b - c.b) <
+                 0.02;
+        };
+        auto it = std::find_if(out.begin(), out.end(), same);
+        if (it == out.end())
+          out.push_back({c, y, y});
+        else
+          it->lo = std::min(it->lo, y), it->hi = std::max(it->hi, y);
+      }
+    return out;
+  };
+  int pieces = 0;
+  for (size_t i = 0; i < model->child_count(); ++i) {
+    auto* mi = dynamic_cast<eng::MeshInstance*>(model->child(i));
+    if (!mi || !mi->mesh() || mi->mesh()->lods.empty()) continue;
+    const eng::Mesh& m = *mi->mesh();
+    SCOPED_TRACE(m.name);
+    ++pieces;
+    double height = m.bounds().max.y - m.bounds().min.y;
+    std::vector<Band> full = bands(m), coarse = bands(*m.lods.back());
+    ASSERT_EQ(coarse.size(), full.size()) << "a band or the dots are gone";
+    for (size_t k = 0; k < full.size(); ++k) {
+      EXPECT_NEAR(coarse[k].lo, full[k].lo, 0.02 * height) << "band " << k << " moved";
+      EXPECT_NEAR(coarse[k].hi, full[k].hi, 0.02 * height) << "band " << k << " moved";
+    }
+  }
+  EXPECT_GE(pieces, 5);
 }
 
 TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {

@@ -38,7 +38,8 @@ std::shared_ptr<eng::StandardMaterial> material_of(eng::Node* n) {
 // The round shapes most effects are made of come with coarser levels of the same size, each
 // clearly coarser than the one before, so a distant puff costs a few triangles.
 TEST(FxShapes, RoundShapesHaveCoarserLevelsOfTheSameSize) {
-  for (const auto& mesh : {game::make_puff_mesh(), game::make_ring_mesh()}) {
+  for (const auto& mesh :
+       {game::make_puff_mesh(), game::make_ring_mesh(), game::make_halo_mesh()}) {
     SCOPED_TRACE(mesh->name);
     ASSERT_GE(mesh->lods.size(), 2u);
     size_t previous = mesh->triangle_count();

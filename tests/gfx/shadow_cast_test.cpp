@@ -1,7 +1,7 @@
 // How the sun's shadow map is drawn: closed casters with their front faces culled, every caster
-// through its coarsest level, still casters only when the map moves. None of it may change the
-// picture beyond a few pixels at shadow edges: contact shadows stay (no peter-panning), lit
-// faces stay clean (no acne).
+// through its proxy or else its coarsest level, still casters only when the map moves. None of it
+// may change the picture beyond a few pixels at shadow edges: contact shadows stay (no
+// peter-panning), lit faces stay clean (no acne).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -88,7 +88,16 @@ TEST_F(ShadowCast, TheCoarsestLevelCastsAlmostTheSameShadow) {
   draw("proxy");
   EXPECT_EQ(renderer().stats().triangles, scene_triangles) << "the ball itself changed level";
   EXPECT_LT(differing(before, pixels_), W * H / 100) << "pixels of " << W * H;
-  EXPECT_LT(renderer().stats().shadow_triangles, int(fine->triangle_count()));
+  int level_cast = renderer().stats().shadow_triangles;
+  EXPECT_LT(level_cast, int(fine->triangle_count()));
+  // A proxy of its own, coarser still, casts in the level's place; the ball still draws itself
+  // as before.
+  fine->proxy = Mesh::sphere(0.5, 8, 3);
+  draw("own_proxy");
+  EXPECT_EQ(renderer().stats().triangles, scene_triangles) << "the ball itself changed level";
+  EXPECT_EQ(renderer().stats().shadow_triangles,
+            level_cast - int(fine->lods[0]->triangle_count() - fine->proxy->triangle_count()));
+  EXPECT_LT(differing(before, pixels_), W * H / 100) << "pixels of " << W * H;
 }
 
 TEST_F(ShadowCast, StillCastersAreDrawnOnlyWhenTheMapMoves) {

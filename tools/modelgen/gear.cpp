@@ -60,13 +60,14 @@ Field above(Field f, double y, double k) {
 
 // The shape as the node's mesh and, polygonised afresh on coarser grids and put back onto the
 // field, as its levels of detail (finest first): coarse copies keep the round shape and the
-// painted colours (a band, the gems) far better than simplified ones.
+// painted colours (a band, the gems) far better than simplified ones. `proxy`, made the same
+// way, is the shadow's and silhouette's stand-in (engine Mesh::proxy).
 struct Level {
   double cell;
   size_t triangles;  // 0: as the grid gives it
 };
 void add_levels(Scene& s, int node, const Field& f, Bounds b, std::initializer_list<Level> levels,
-                int mat) {
+                Level proxy, int mat) {
   for (const Level& l : levels) {
     bool first = s.nodes[size_t(node)].primitives.empty();
     Mesh m = l.triangles ? polygonise(f, b, l.cell, l.triangles, 0.08, !first)
@@ -76,6 +77,8 @@ void add_levels(Scene& s, int node, const Field& f, Bounds b, std::initializer_l
     else
       s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});
   }
+  s.nodes[size_t(node)].proxy = {
+      Primitive{polygonise(f, b, proxy.cell, proxy.triangles, 0.08, true), mat}};
 }
 
 }  // namespace
@@ -99,7 +102,7 @@ Scene build_helmet(const Layout&) {
   int mat = s.material("helmet_plastic", {1, 1, 1, 1}, 0.3);
   int node = s.add_node("helmet");
   add_levels(s, node, f, {{-0.16, -0.09, -0.18}, {0.16, 0.07, 0.16}},
-             {{0.0065, 700}, {0.009, 220}, {0.012, 80}}, mat);
+             {{0.0065, 700}, {0.009, 220}, {0.012, 80}}, {0.012, 32}, mat);
   return s;
 }
 
@@ -124,7 +127,7 @@ Scene build_crown(const Layout&) {
   int mat = s.material("crown_gold", {1, 1, 1, 1}, 0.25, 0.9);
   int node = s.add_node("crown");
   add_levels(s, node, f, {{-0.09, -0.04, -0.09}, {0.09, 0.09, 0.09}},
-             {{0.005, 800}, {0.0065, 260}, {0.0085, 110}}, mat);
+             {{0.005, 800}, {0.0065, 260}, {0.0085, 110}}, {0.0085, 44}, mat);
   return s;
 }
 
@@ -217,9 +220,10 @@ Scene build_slipper(const Layout&) {
   Scene s;
   int mat = s.material("slipper_fluff", {1, 1, 1, 1}, 0.9);
   int node = s.add_node("slipper");
-  // Big on screen: its levels stay finer than the mice's.
+  // Big on screen: its levels stay finer than the mice's. Its shadow, the aim's cue, needs no
+  // more than its outline.
   add_levels(s, node, f, {{-0.24, -0.01, -0.44}, {0.24, 0.26, 0.44}},
-             {{0.011, 0}, {0.014, 4200}, {0.018, 2000}}, mat);
+             {{0.011, 0}, {0.014, 4200}, {0.018, 2000}}, {0.018, 600}, mat);
   return s;
 }
 

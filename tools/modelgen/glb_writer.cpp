@@ -166,7 +166,18 @@ json node_json(const Scene& scene, size_t index, json& meshes, BinBuilder& bin) 
             {{"name", n.name + ".lod" + std::to_string(l + 1)}, {"primitives", level}});
         lods.push_back(meshes.size() - 1);
       }
-      if (!lods.empty()) j["extras"] = {{"lods", lods}};
+      json extras = json::object();
+      if (!lods.empty()) extras["lods"] = lods;
+      // The shadows' and silhouettes' stand-in, likewise a mesh of its own.
+      json proxy = json::array();
+      for (const Primitive& p : n.proxy) {
+        if (!p.mesh.empty()) proxy.push_back(primitive_json(p, bin));
+      }
+      if (!n.proxy.empty() && proxy.size() == prims.size()) {
+        meshes.push_back({{"name", n.name + ".proxy"}, {"primitives", proxy}});
+        extras["proxy"] = meshes.size() - 1;
+      }
+      if (!extras.empty()) j["extras"] = extras;
     }
   }
   return j;

@@ -36,19 +36,24 @@ struct MouseStyle {
 // mouse has in a busy wave (a head some 30 px across, a leg a few). Every level is polygonised
 // afresh on a grid of its own and put back onto the field, so it keeps the round shape and the
 // painted colours instead of turning lumpy the way a simplified copy does. The busiest wave
-// draws some eighty mice, so the coarsest levels (also the shadow's proxies) stay near
-// 150-250 triangles a mouse.
+// draws some eighty mice, most a few dozen pixels across, so the coarsest levels (also the
+// shadow's and the silhouette's proxies) stay near 100-150 triangles a mouse.
 struct Level {
   double cell;  // grid spacing
   size_t triangles;
 };
-constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}};
-constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}};
-constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}};
-constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}};
-constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}};
+constexpr Level HEAD_LEVELS[] = {{0.0155, 640}, {0.0155, 200}, {0.0155, 64}, {0.0155, 44}};
+constexpr Level BODY_LEVELS[] = {{0.023, 460}, {0.023, 160}, {0.023, 64}, {0.023, 28}};
+constexpr Level CAPED_BODY_LEVELS[] = {{0.023, 330}, {0.023, 120}, {0.023, 64}, {0.023, 28}};
+constexpr Level LEG_LEVELS[] = {{0.016, 84}, {0.016, 36}, {0.016, 14}, {0.016, 8}};
+constexpr Level MANTLE_LEVELS[] = {{0.012, 300}, {0.012, 110}, {0.012, 48}, {0.012, 24}};
+// The shadows' and silhouettes' stand-ins (no eye beads: a flat pass shows none), polygonised
+// like the levels; 0 triangles: none, the coarsest level stands in.
+constexpr Level HEAD_PROXY{0.0155, 28};
+constexpr Level BODY_PROXY{0.023, 18};
+constexpr Level MANTLE_PROXY{0.012, 16};
 // Tail tubes: sides and segments per level.
-constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}};
+constexpr int TAIL_LEVELS[][2] = {{6, 14}, {5, 8}, {4, 5}, {3, 4}};
 constexpr double COLOR_WEIGHT = 0.08;  // see SimplifyOptions: holds the eyes and the belly line
 
 // Where the parts join the body.
@@ -261,9 +266,10 @@ constexpr double MAX_BOX_SHIFT = 0.05;
 // The part's mesh at each level, the finest as its primitive and the rest as its levels; the
 // levels stop at the first that would no longer keep the part's box.
 // `extra` (painted detail a coarse grid would lose) is added to every level but the finest.
+// A `proxy` that keeps the box too becomes the part's shadow and silhouette stand-in.
 template <size_t N>
 void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels)[N], int mat,
-              const Mesh& extra = {}) {
+              const Mesh& extra = {}, Level proxy = {0, 0}) {
   Mesh full = polygonise(f, b, levels[0].cell, levels[0].triangles, COLOR_WEIGHT);
   Vec3 lo = full.vertices.empty() ? Vec3{} : full.vertices[0].pos, hi = lo;
   for (const Vertex& v : full.vertices) {
@@ -277,6 +283,11 @@ void add_part(Scene& s, int node, const Field& f, Bounds b, const Level (&levels
     m.append(extra);
     s.nodes[size_t(node)].lods.push_back({Primitive{std::move(m), mat}});
   }
+  if (proxy.triangles > 0) {
+    Mesh m = polygonise(f, b, proxy.cell, proxy.triangles, COLOR_WEIGHT, true);
+    if (box_shift(m, full) <= MAX_BOX_SHIFT * size)
+      s.nodes[size_t(node)].proxy = {Primitive{std::move(m), mat}};
+  }
   s.add(node, full, mat);
 }
 
@@ -288,19 +299,19 @@ Scene build_mouse(const MouseStyle& st) {
   int body = s.add_node("body", root);
   Bounds body_b{{-0.26, -0.01, -0.25}, {0.26, 0.34, 0.28}};
   if (st.cape)
-    add_part(s, body, body_field(st), body_b, CAPED_BODY_LEVELS, fur);
+    add_part(s, body, body_field(st), body_b, CAPED_BODY_LEVELS, fur, {}, BODY_PROXY);
   else
-    add_part(s, body, body_field(st), body_b, BODY_LEVELS, fur);
+    add_part(s, body, body_field(st), body_b, BODY_LEVELS, fur, {}, BODY_PROXY);
   if (st.cape) {
     int cloth = s.material("mantle_cloth", {1, 1, 1, 1}, 0.95);
     int mantle = s.add_node("mantle", root);
-    add_part(s, mantle, mantle_field(st), body_b, MANTLE_LEVELS, cloth);
+    add_part(s, mantle, mantle_field(st), body_b, MANTLE_LEVELS, cloth, {}, MANTLE_PROXY);
   }
 
   int head = s.add_node("head", root, HEAD_PIVOT);
   double r = st.head_r;
   Bounds head_b{{-0.2, -0.1, -0.22}, {0.2, 0.1 + r * 1.8, 0.1}};
-  add_part(s, head, head_field(st), head_b, HEAD_LEVELS, fur, eye_beads(st));
+  add_part(s, head, head_field(st), head_b, HEAD_LEVELS, fur, eye_beads(st), HEAD_PROXY);
   // The hat sits on the skull between the ears, wherever the surface came out.
   double skull_top = 0.03 + r * 0.88;
   for (const Vertex& v : s.nodes[size_t(head)].primitives[0].mesh.vertices)

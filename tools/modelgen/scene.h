@@ -32,6 +32,8 @@ struct Node {
   std::vector<Primitive> primitives;
   // Coarser copies of the primitives, finest first (lod.h); empty for most nodes.
   std::vector<std::vector<Primitive>> lods;
+  // The stand-in for shadows and silhouettes (engine Mesh::proxy); empty: the coarsest level.
+  std::vector<Primitive> proxy;
 };
 
 struct Scene {

@@ -269,15 +269,29 @@ void Profile::to(double r, double y, Color c, double step) {
     for (int i = 1; i < n; ++i) {
       points.push_back(eng::lerp(from, p, double(i) / n));
       colors.push_back(c);
+      given.push_back(false);
     }
   }
   points.push_back(p);
   colors.push_back(c);
+  given.push_back(true);
 }
 
 void Profile::edge(Color c) {
   points.push_back(points.back());
   colors.push_back(c);
+  given.push_back(true);
+}
+
+Profile Profile::corners() const {
+  Profile out;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i < given.size() && !given[i]) continue;
+    out.points.push_back(points[i]);
+    out.colors.push_back(colors[i]);
+    out.given.push_back(true);
+  }
+  return out;
 }
 
 Mesh Profile::turn(int segments) const {

@@ -45,6 +45,7 @@ namespace modelgen {
 struct Profile {
   std::vector<Vec2> points;
   std::vector<Color> colors;
+  std::vector<bool> given;  // per point: passed to to() or edge(), not added along a step
 
   // Adds the point, with extra points along the way from the last one so that no step is
   // longer than `step` (0: none).
@@ -52,6 +53,9 @@ struct Profile {
   // Repeats the last point with another colour: a sharp band edge.
   void edge(Color c);
   Mesh turn(int segments) const;
+  // The same outline through the given points only: the points added along straight steps
+  // change no silhouette, only how finely the shading follows it (a coarse level's saving).
+  Profile corners() const;
 };
 
 }  // namespace modelgen

@@ -367,8 +367,8 @@ Scene build_props(const Layout& layout) {
     // The body turned at its full count and, for its levels of detail, at fewer steps: a
     // coarse turn keeps the outline round and the bands sharp, where a simplified one breaks
     // thin walls into shards. The teapot keeps more steps, for its dots.
-    auto turned = [&](int segments) {
-      Mesh body = m.body.turn(segments);
+    auto turned = [&](int segments, bool corners_only = false) {
+      Mesh body = corners_only ? m.body.corners().turn(segments) : m.body.turn(segments);
       if (paint) {
         // Polka dots on the belly only, below the lid.
         for (Vertex& v : body.vertices) {
@@ -389,8 +389,15 @@ Scene build_props(const Layout& layout) {
     s.add(node, body, china);
     const std::vector<int> level_steps =
         paint ? std::vector<int>{48, 36} : std::vector<int>{32, 20};
-    for (int segments : level_steps)
-      s.nodes[size_t(node)].lods.push_back({Primitive{turned(segments), china}});
+    // The coarsest plain level is turned through the outline's corners only: the points along
+    // straight spans change no outline, only how finely the shading follows the profile, and
+    // the merged crockery (one screen size for the whole tray) mostly draws this level. The
+    // teapot's dots need every row.
+    for (size_t k = 0; k < level_steps.size(); ++k) {
+      bool corners_only = !paint && k + 1 == level_steps.size();
+      s.nodes[size_t(node)].lods.push_back(
+          {Primitive{turned(level_steps[k], corners_only), china}});
+    }
     // Handles and spouts reach past the footprint, so they hang on a node of their own.
     if (!m.extras.empty()) {
       int parts = s.add_node(std::string(name) + "_handle", node);
