@@ -154,6 +154,9 @@ async function runTour(browser, name) {
       const cleared = sqlite(service.db, 'SELECT COUNT(*) FROM scores WHERE final = 0');
       const finals = sqlite(service.db, 'SELECT COUNT(*) FROM scores WHERE final = 1');
       if (!(players >= 1)) fail('the service holds no greeted player');
+      // Every player here came from the page: each row keeps the platform it last said.
+      const notWeb = sqlite(service.db, "SELECT COUNT(*) FROM players WHERE os IS NOT 'Web'");
+      if (notWeb !== 0) fail(`the service holds ${notWeb} players whose os is not 'Web'`);
       if (!(cleared >= 1)) fail('the service holds no cleared-wave entry');
       if (!(finals >= 2)) fail(`the service holds ${finals} final entries, not 2`);
     }
