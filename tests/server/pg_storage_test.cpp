@@ -48,8 +48,9 @@ TEST(PgStorage, ADatabaseOfTheFirstSchemaUpgradesInPlaceWithItsData) {
   for (std::thread& t : threads) t.join();
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(opened[i]) << errors[i];
   srv::PgStorage& store = *stores[0];
-  EXPECT_EQ(pg_value(url, "SELECT string_agg(version::text, ',' ORDER BY version) FROM "
-                          "schema_version"),
+  EXPECT_EQ(pg_value(url,
+                     "SELECT string_agg(version::text, ',' ORDER BY version) FROM "
+                     "schema_version"),
             "1,2");
 
   const auto second = store.player_by_key_hash("hash-two");
@@ -73,15 +74,16 @@ TEST(PgStorage, ADatabaseOfTheFirstSchemaUpgradesInPlaceWithItsData) {
   ASSERT_TRUE(stores[2]->record_greeting(7, {std::nullopt, "ru", std::nullopt, 6500}));
   EXPECT_FALSE(store.record_greeting(99, {"Web", "en", "1.0", 6000}));
   srv::Player made;
-  ASSERT_EQ(store.create_player("hash-three", "Third", "third", 300, {"Web", "ru", "1.1", 7000},
-                                made),
-            srv::NameResult::ok);
+  ASSERT_EQ(
+      store.create_player("hash-three", "Third", "third", 300, {"Web", "ru", "1.1", 7000}, made),
+      srv::NameResult::ok);
   EXPECT_EQ(made.id, 8);
   const auto counts = store.platforms_seen(5500);
   ASSERT_TRUE(counts);
   EXPECT_EQ(*counts, (srv::PlatformCounts{{"Web", 2}}));
-  EXPECT_EQ(pg_value(url, "SELECT os || '/' || lang || '/' || version || '/' || seen_ms FROM "
-                          "players WHERE id = 7"),
+  EXPECT_EQ(pg_value(url,
+                     "SELECT os || '/' || lang || '/' || version || '/' || seen_ms FROM "
+                     "players WHERE id = 7"),
             "Web/ru/1.0/6500");
   EXPECT_EQ(pg_value(url, "SELECT os FROM players WHERE id = 1"), "Linux");
 }
@@ -118,7 +120,8 @@ TEST(PgStorage, MigrateCarriesGreetingsFromEitherSqliteSchema) {
     EXPECT_EQ(second->name, "Second");
     EXPECT_EQ(second->greeting.os, upgraded ? std::optional<std::string>("Android") : std::nullopt);
     EXPECT_EQ(second->greeting.lang, upgraded ? std::optional<std::string>("ru") : std::nullopt);
-    EXPECT_EQ(second->greeting.version, upgraded ? std::optional<std::string>("0.9") : std::nullopt);
+    EXPECT_EQ(second->greeting.version,
+              upgraded ? std::optional<std::string>("0.9") : std::nullopt);
     EXPECT_EQ(second->greeting.at_ms, upgraded ? 4000 : 0);
     // Never seen stays unknown rather than "seen at time zero".
     EXPECT_EQ(pg_value(s.pg.url(name), "SELECT seen_ms FROM players WHERE id = 1"), "NULL");
