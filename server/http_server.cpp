@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string_view>
+#include <thread>
 
 namespace srv {
 namespace {
@@ -333,11 +334,19 @@ void HttpServer::serve_file(const httplib::Request& req, httplib::Response& res)
 }
 
 void HttpServer::run() {
-  if (server_) server_->listen_after_bind();
+  started_ = true;
+  if (server_ && !stopping_) server_->listen_after_bind();
+  finished_ = true;
 }
 
 void HttpServer::stop() {
-  if (server_) server_->stop();
+  stopping_ = true;
+  // Before run has begun there is nothing to stop: run sees stopping_ and returns at once.
+  if (!server_ || !started_) return;
+  // httplib ignores a stop that comes before its accept loop is running, which would leave run
+  // serving for ever (a SIGTERM just after start, say): wait for the loop, or for its end.
+  while (!server_->is_running() && !finished_) std::this_thread::yield();
+  server_->stop();
 }
 
 }  // namespace srv

@@ -63,7 +63,8 @@ class HttpServer {
   // Opens the listening socket; false with a reason when it cannot.
   bool bind(std::string& error);
   int port() const { return port_; }
-  // Serves until stop; call after bind.
+  // Serves until stop; call after bind. stop may come from another thread at any time, even
+  // before run has begun (run then returns at once).
   void run();
   void stop();
 
@@ -81,6 +82,7 @@ class HttpServer {
   WebFiles web_;
   std::unique_ptr<httplib::Server> server_;
   std::atomic<size_t> waiting_{0};
+  std::atomic<bool> started_{false}, stopping_{false}, finished_{false};
   int port_ = 0;
   int listen_socket_ = -1;
 };

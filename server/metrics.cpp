@@ -14,7 +14,41 @@ void metric(std::string& out, const char* name, const char* help, const char* ty
          name + line;
 }
 
+// A label value in the text format: backslash, quote and line feed escaped.
+std::string label_value(const std::string& v) {
+  std::string out;
+  for (char c : v) {
+    if (c == '\\' || c == '"') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string platform_metrics(const std::vector<std::pair<std::string, int64_t>>& counts,
+                             size_t labelled) {
+  std::string out =
+      "# HELP tarvoline_players_seen Players whose last greeting, in the last day, named this "
+      "platform.\n# TYPE tarvoline_players_seen gauge\n";
+  int64_t rest = 0;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    if (i >= labelled) {
+      rest += counts[i].second;
+      continue;
+    }
+    out += "tarvoline_players_seen{os=\"" + label_value(counts[i].first) + "\"} " +
+           std::to_string(counts[i].second) + "\n";
+  }
+  metric(out, "tarvoline_players_seen_other",
+         "Players seen in the last day whose platform is not among those labelled.", "gauge",
+         static_cast<long long>(rest));
+  return out;
+}
 
 void Metrics::request(const std::string& path, int status) {
   std::lock_guard lock(mutex_);

@@ -1,12 +1,15 @@
 #pragma once
 // The service's counters, written out in the Prometheus text format for /metrics: requests by
 // path and status, refusals by reason, and the commit latency and group size of the writer.
+// platform_metrics writes the players seen in the last day by the platform they named.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace srv {
 
@@ -30,5 +33,11 @@ class Metrics {
   double commit_seconds_ = 0;
   std::atomic<int64_t> queue_depth_{0};
 };
+
+// Players by platform, most first (as the store counts them): the most common ones each under
+// their own label, the rest as one sum, so a client's made-up platform names cannot grow the
+// metrics without bound.
+std::string platform_metrics(const std::vector<std::pair<std::string, int64_t>>& counts,
+                             size_t labelled = 20);
 
 }  // namespace srv

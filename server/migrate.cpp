@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "server/sqlite_storage.h"
@@ -28,6 +29,10 @@ struct Query {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string();
   }
+  std::optional<std::string> maybe_text(int c) const {
+    if (sqlite3_column_type(st, c) == SQLITE_NULL) return std::nullopt;
+    return text(c);
+  }
 };
 
 }  // namespace
@@ -39,21 +44,30 @@ bool migrate_sqlite_to_pg(const std::string& sqlite_path, PgStorage& to, Migrate
     error = sqlite_path + ": " + (from.db ? sqlite3_errmsg(from.db) : "cannot open");
     return false;
   }
+  int64_t version = 0;
   {
     Query v(from.db, "SELECT MAX(version) FROM schema_version");
     if (!v.step()) {
       error = sqlite_path + ": not a score database";
       return false;
     }
-    if (v.i64(0) > SqliteStorage::SCHEMA_VERSION) {
+    version = v.i64(0);
+    if (version > SqliteStorage::SCHEMA_VERSION) {
       error = sqlite_path + ": written by a newer service";
       return false;
     }
   }
-  Query players(from.db,
-                "SELECT id, key_hash, name, name_key, created_ms FROM players ORDER BY id");
+  // A file from before greetings were kept has no columns for them (it is only read, never
+  // upgraded here).
+  Query players(from.db, version >= 2
+                             ? "SELECT id, key_hash, name, name_key, created_ms, os, lang, "
+                               "version, seen_ms FROM players ORDER BY id"
+                             : "SELECT id, key_hash, name, name_key, created_ms, NULL, NULL, "
+                               "NULL, NULL FROM players ORDER BY id");
   while (players.step()) {
-    const Player p{players.i64(0), players.text(2), players.text(3), players.i64(4)};
+    Player p{players.i64(0), players.text(2), players.text(3), players.i64(4), {}};
+    p.greeting = {players.maybe_text(5), players.maybe_text(6), players.maybe_text(7),
+                  players.i64(8)};
     if (!to.import_player(p, players.text(1))) {
       error = "a player could not be copied (is the target another game's database?)";
       return false;

@@ -1,8 +1,8 @@
 #pragma once
-// Moving a SQLite score database into PostgreSQL: players with their ids, names and key
-// hashes, every entry in the order it was stored, and achievements. Safe to run again after an
-// interruption: rows already copied are kept once (players by id, entries by their unique
-// (player, entry id), achievements by their key). The SQLite file is only read.
+// Moving a SQLite score database into PostgreSQL: players with their ids, names, key
+// hashes and last greetings, every entry in the order it was stored, and achievements. Safe to run
+// again after an interruption: rows already copied are kept once (players by id, entries by their
+// unique (player, entry id), achievements by their key). The SQLite file is only read.
 #include <cstdint>
 #include <string>
 

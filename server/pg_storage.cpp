@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
 namespace srv {
@@ -21,20 +22,34 @@ struct Statement {
 };
 
 // Every statement the store runs, prepared on each connection when it connects.
-constexpr Statement PLAYER_BY_HASH = {
-    "player_by_hash", "SELECT id, name, name_key, created_ms FROM players WHERE key_hash = $1", 1};
-constexpr Statement PLAYER_BY_ID = {
-    "player_by_id", "SELECT id, name, name_key, created_ms FROM players WHERE id = $1", 1};
+constexpr Statement PLAYER_BY_HASH = {"player_by_hash",
+                                      "SELECT id, name, name_key, created_ms, os, lang, version, "
+                                      "seen_ms FROM players WHERE key_hash = $1",
+                                      1};
+constexpr Statement PLAYER_BY_ID = {"player_by_id",
+                                    "SELECT id, name, name_key, created_ms, os, lang, version, "
+                                    "seen_ms FROM players WHERE id = $1",
+                                    1};
 constexpr Statement CREATE_PLAYER = {
     "create_player",
-    "INSERT INTO players (key_hash, name, name_key, created_ms) VALUES ($1, $2, $3, $4) "
-    "RETURNING id",
-    4};
+    "INSERT INTO players (key_hash, name, name_key, created_ms, os, lang, version, seen_ms) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+    8};
+// A field the greeting left out (NULL) keeps the stored one.
+constexpr Statement GREET = {"greet",
+                             "UPDATE players SET os = COALESCE($2, os), lang = COALESCE($3, "
+                             "lang), version = COALESCE($4, version), seen_ms = $5 WHERE id = $1",
+                             5};
+constexpr Statement PLATFORMS = {
+    "platforms",
+    "SELECT COALESCE(os, ''), COUNT(*) AS n FROM players WHERE seen_ms >= $1 "
+    "GROUP BY COALESCE(os, '') ORDER BY n DESC, 1",
+    1};
 constexpr Statement IMPORT_PLAYER = {
     "import_player",
-    "INSERT INTO players (id, key_hash, name, name_key, created_ms) VALUES ($1, $2, $3, $4, $5) "
-    "ON CONFLICT (id) DO NOTHING",
-    5};
+    "INSERT INTO players (id, key_hash, name, name_key, created_ms, os, lang, version, seen_ms) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (id) DO NOTHING",
+    9};
 constexpr Statement RENAME = {"rename", "UPDATE players SET name = $2, name_key = $3 WHERE id = $1",
                               3};
 // A whole group in one statement: the rows come as one JSON array (a parameter, never SQL).
@@ -76,9 +91,9 @@ constexpr Statement RANK_BY_QUERY = {
     3};
 
 constexpr const Statement* STATEMENTS[] = {
-    &PLAYER_BY_HASH, &PLAYER_BY_ID,   &CREATE_PLAYER, &IMPORT_PLAYER, &RENAME,
-    &INSERT_SCORES,  &SCORE_BY_ENTRY, &SCAN,          &ADD_ACH,       &ACH_OF,
-    &PLAYERS,        &ACH_COUNTS,     &RANK_BY_QUERY};
+    &PLAYER_BY_HASH, &PLAYER_BY_ID, &CREATE_PLAYER, &GREET,          &PLATFORMS,
+    &IMPORT_PLAYER,  &RENAME,       &INSERT_SCORES, &SCORE_BY_ENTRY, &SCAN,
+    &ADD_ACH,        &ACH_OF,       &PLAYERS,       &ACH_COUNTS,     &RANK_BY_QUERY};
 
 constexpr const char* SCHEMA_V1 = R"sql(
 CREATE TABLE IF NOT EXISTS players (
@@ -109,6 +124,18 @@ CREATE TABLE IF NOT EXISTS achievements (
 );
 )sql";
 
+// Version 2: each player's last greeting, and when it was seen.
+constexpr const char* SCHEMA_V2 = R"sql(
+ALTER TABLE players ADD COLUMN IF NOT EXISTS os TEXT;
+ALTER TABLE players ADD COLUMN IF NOT EXISTS lang TEXT;
+ALTER TABLE players ADD COLUMN IF NOT EXISTS version TEXT;
+ALTER TABLE players ADD COLUMN IF NOT EXISTS seen_ms BIGINT;
+CREATE INDEX IF NOT EXISTS players_seen ON players (seen_ms);
+)sql";
+
+static_assert(PgStorage::SCHEMA_VERSION == 2, "a new schema version needs its step here");
+constexpr const char* RECORD_VERSION = "INSERT INTO schema_version VALUES (2)";
+
 // The advisory lock that makes one process at a time create or migrate the schema.
 constexpr const char* MIGRATION_LOCK = "SELECT pg_advisory_xact_lock(7305146771)";
 
@@ -131,6 +158,10 @@ class Result {
     return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
   }
   bool boolean(int row, int col) const { return PQgetvalue(r_, row, col)[0] == 't'; }
+  std::optional<std::string> maybe_text(int row, int col) const {
+    if (PQgetisnull(r_, row, col)) return std::nullopt;
+    return text(row, col);
+  }
   std::string sqlstate() const {
     const char* s = r_ ? PQresultErrorField(r_, PG_DIAG_SQLSTATE) : nullptr;
     return s ? s : "";
@@ -146,7 +177,9 @@ class Result {
 };
 
 Player read_player(const Result& r, int row) {
-  return {r.i64(row, 0), r.text(row, 1), r.text(row, 2), r.i64(row, 3)};
+  Player p{r.i64(row, 0), r.text(row, 1), r.text(row, 2), r.i64(row, 3), {}};
+  p.greeting = {r.maybe_text(row, 4), r.maybe_text(row, 5), r.maybe_text(row, 6), r.i64(row, 7)};
+  return p;
 }
 
 ScoreRecord read_score(const Result& r, int row) {
@@ -192,9 +225,10 @@ class PgStorage::Conn {
   const char* error() const { return PQerrorMessage(c_); }
 
   PGresult* exec(const char* sql) { return PQexec(c_, sql); }
-  PGresult* run(const Statement& st, const std::vector<std::string>& params) {
+  // An empty parameter is sent as NULL.
+  PGresult* run(const Statement& st, const std::vector<std::optional<std::string>>& params) {
     std::vector<const char*> values;
-    for (const std::string& p : params) values.push_back(p.c_str());
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     return PQexecPrepared(c_, st.name, static_cast<int>(values.size()), values.data(), nullptr,
                           nullptr, 0);
   }
@@ -329,8 +363,9 @@ bool PgStorage::open(std::string& error) {
     step("ROLLBACK");
     return false;
   }
-  // Version 0 is a new database; later versions add their steps here, each in this transaction.
-  if (version < 1 && (!step(SCHEMA_V1) || !step("INSERT INTO schema_version VALUES (1)"))) {
+  // Version 0 is a new database; every step still missing runs in this transaction.
+  if ((version < 1 && !step(SCHEMA_V1)) || (version < 2 && !step(SCHEMA_V2)) ||
+      (version < SCHEMA_VERSION && !step(RECORD_VERSION))) {
     step("ROLLBACK");
     return false;
   }
@@ -372,12 +407,15 @@ std::optional<Player> PgStorage::player_by_id(int64_t id) {
 }
 
 NameResult PgStorage::create_player(const std::string& key_hash, const std::string& name,
-                                    const std::string& name_key, int64_t now_ms, Player& out) {
+                                    const std::string& name_key, int64_t now_ms,
+                                    const Greeting& greeting, Player& out) {
   Lease c(*this);
   if (!c) return NameResult::failed;
-  Result r(c->run(CREATE_PLAYER, {key_hash, name, name_key, std::to_string(now_ms)}));
+  Result r(
+      c->run(CREATE_PLAYER, {key_hash, name, name_key, std::to_string(now_ms), greeting.os,
+                             greeting.lang, greeting.version, std::to_string(greeting.at_ms)}));
   if (r.rows() && r.count() == 1) {
-    out = {r.i64(0, 0), name, name_key, now_ms};
+    out = {r.i64(0, 0), name, name_key, now_ms, greeting};
     return NameResult::ok;
   }
   c.failed(r);
@@ -393,6 +431,31 @@ NameResult PgStorage::rename_player(int64_t id, const std::string& name,
     return std::strcmp(PQcmdTuples(r.get()), "1") == 0 ? NameResult::ok : NameResult::failed;
   c.failed(r);
   return r.constraint() == "players_name_key_unique" ? NameResult::taken : NameResult::failed;
+}
+
+bool PgStorage::record_greeting(int64_t player_id, const Greeting& greeting) {
+  Lease c(*this);
+  if (!c) return false;
+  Result r(c->run(GREET, {std::to_string(player_id), greeting.os, greeting.lang, greeting.version,
+                          std::to_string(greeting.at_ms)}));
+  if (!r.done()) {
+    c.failed(r);
+    return false;
+  }
+  return std::strcmp(PQcmdTuples(r.get()), "1") == 0;
+}
+
+std::optional<PlatformCounts> PgStorage::platforms_seen(int64_t since_ms) {
+  Lease c(*this);
+  if (!c) return std::nullopt;
+  Result r(c->run(PLATFORMS, {std::to_string(since_ms)}));
+  if (!r.rows()) {
+    c.failed(r);
+    return std::nullopt;
+  }
+  PlatformCounts out;
+  for (int i = 0; i < r.count(); ++i) out.emplace_back(r.text(i, 0), r.i64(i, 1));
+  return out;
 }
 
 std::optional<std::vector<CommitOutcome>> PgStorage::commit_scores(
@@ -524,8 +587,12 @@ std::optional<AchStats> PgStorage::achievement_stats() {
 bool PgStorage::import_player(const Player& p, const std::string& key_hash) {
   Lease c(*this);
   if (!c) return false;
-  Result r(c->run(IMPORT_PLAYER, {std::to_string(p.id), key_hash, p.name, p.name_key,
-                                  std::to_string(p.created_ms)}));
+  // A player never greeted since greetings were kept has no time seen either.
+  const std::optional<std::string> seen =
+      p.greeting.at_ms ? std::optional(std::to_string(p.greeting.at_ms)) : std::nullopt;
+  Result r(c->run(IMPORT_PLAYER,
+                  {std::to_string(p.id), key_hash, p.name, p.name_key, std::to_string(p.created_ms),
+                   p.greeting.os, p.greeting.lang, p.greeting.version, seen}));
   if (!r.done()) {
     c.failed(r);
     std::fprintf(stderr, "server: postgresql: player %lld not copied: %s",

@@ -22,7 +22,7 @@ namespace srv {
 
 class PgStorage final : public Storage {
  public:
-  static constexpr int SCHEMA_VERSION = 1;
+  static constexpr int SCHEMA_VERSION = 2;
 
   // url: a libpq connection string or postgresql:// URL. pool: most connections kept open.
   explicit PgStorage(std::string url, size_t pool = 16);
@@ -35,7 +35,10 @@ class PgStorage final : public Storage {
   std::optional<Player> player_by_key_hash(const std::string& key_hash) override;
   std::optional<Player> player_by_id(int64_t id) override;
   NameResult create_player(const std::string& key_hash, const std::string& name,
-                           const std::string& name_key, int64_t now_ms, Player& out) override;
+                           const std::string& name_key, int64_t now_ms, const Greeting& greeting,
+                           Player& out) override;
+  bool record_greeting(int64_t player_id, const Greeting& greeting) override;
+  std::optional<PlatformCounts> platforms_seen(int64_t since_ms) override;
   NameResult rename_player(int64_t id, const std::string& name,
                            const std::string& name_key) override;
 
@@ -50,8 +53,8 @@ class PgStorage final : public Storage {
   std::vector<std::string> achievements_of(int64_t player_id) override;
   std::optional<AchStats> achievement_stats() override;
 
-  // Copies of whole players and their achievements, for moving a database in (migrate.h):
-  // the ids are kept, so entries keep pointing at their players.
+  // Copies of whole players (with their last greeting) and their achievements, for moving a
+  // database in (migrate.h): the ids are kept, so entries keep pointing at their players.
   bool import_player(const Player& p, const std::string& key_hash);
   // Moves the id sequences past the imported rows.
   bool finish_import();

@@ -67,6 +67,17 @@ bool text(const json& j, const char* field, size_t max, bool optional, std::stri
   return true;
 }
 
+// An optional text field that stays empty when missing, so that "absent" and "" differ.
+bool text(const json& j, const char* field, size_t max, std::optional<std::string>& out,
+          std::string& detail) {
+  auto it = j.find(field);
+  if (it == j.end() || it->is_null()) return true;
+  std::string s;
+  if (!text(j, field, max, false, s, detail)) return false;
+  out = std::move(s);
+  return true;
+}
+
 constexpr int64_t MAX_COUNT = int64_t{1} << 53;
 
 // A whole number from 0 up; an integral real (12.0) is taken as well.
@@ -151,9 +162,9 @@ bool read_hello(std::string_view body, const RequestLimits& lim, HelloRequest& o
   json j;
   return parse_object(body, lim, j, detail) && text(j, "key", 128, true, out.key, detail) &&
          text(j, "name", lim.max_name_bytes, true, out.name, detail) &&
-         text(j, "lang", lim.max_text, true, out.lang, detail) &&
-         text(j, "os", lim.max_text, true, out.os, detail) &&
-         text(j, "version", lim.max_text, true, out.version, detail);
+         text(j, "lang", lim.max_text, out.lang, detail) &&
+         text(j, "os", lim.max_text, out.os, detail) &&
+         text(j, "version", lim.max_text, out.version, detail);
 }
 
 bool read_score(std::string_view body, const RequestLimits& lim, ScoreRequest& out,

@@ -3,6 +3,7 @@
 // checked field by field: types, ranges, lengths. Anything else is refused with a detail that
 // says which field was wrong. Reading never throws and survives any bytes.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ struct RequestLimits {
 };
 
 struct HelloRequest {
-  std::string key, name, lang, os, version;
+  std::string key, name;
+  // The game's own account of itself; a field left out (or null) stays empty.
+  std::optional<std::string> lang, os, version;
 };
 
 struct ScoreRequest {

@@ -112,7 +112,8 @@ Reply Service::busy(const char* why, int retry_after_s) {
 Reply Service::handle(const Request& r) {
   const bool get = r.method == "GET", post = r.method == "POST";
   if (get && r.path == "/health") return health();
-  if (get && r.path == "/metrics") return {200, metrics_.text(), 0, "text/plain; version=0.0.4"};
+  if (get && r.path == "/metrics")
+    return {200, metrics_.text() + platforms_text(), 0, "text/plain; version=0.0.4"};
   int wait = 0;
   if (!by_address_.take(r.address, clock_.now_ms(), wait)) {
     metrics_.refusal("rate_limited");
@@ -135,8 +136,11 @@ Reply Service::hello(const Request& r) {
   HelloRequest q;
   std::string detail;
   if (!read_hello(r.body, opt_.requests, q, detail)) return refuse("bad_request", detail);
+  const Greeting greeting{q.os, q.lang, q.version, clock_.now_ms()};
   if (key_well_formed(q.key)) {
     if (auto p = storage_.player_by_key_hash(key_hash(q.key))) {
+      // The greeting is kept before the answer, so a retry after a failure repeats it whole.
+      if (!storage_.record_greeting(p->id, greeting)) return busy("storage", 5);
       json a = storage_.achievements_of(p->id);
       return ok_reply({{"key", q.key}, {"name", p->name}, {"ach", a}});
     }
@@ -162,7 +166,8 @@ Reply Service::hello(const Request& r) {
       if (!g) continue;
       n = *g;
     }
-    const NameResult res = storage_.create_player(hash, n.name, n.key, clock_.now_ms(), p);
+    const NameResult res =
+        storage_.create_player(hash, n.name, n.key, clock_.now_ms(), greeting, p);
     if (res == NameResult::ok)
       return ok_reply({{"key", key}, {"name", p.name}, {"ach", json::array()}});
     if (res == NameResult::failed) return busy("storage");
@@ -308,6 +313,18 @@ std::optional<AchStats> Service::ach_stats() {
     stats_at_ms_ = now;
   }
   return stats_;
+}
+
+std::string Service::platforms_text() {
+  std::lock_guard lock(platforms_mutex_);
+  const int64_t now = clock_.now_ms();
+  if (!platforms_ || now - platforms_at_ms_ > opt_.platform_stats_ttl_ms ||
+      now < platforms_at_ms_) {
+    platforms_ = storage_.platforms_seen(now - 24 * 3600 * 1000);
+    platforms_at_ms_ = now;
+  }
+  // A store out of reach leaves the counts out rather than failing the other metrics.
+  return platforms_ ? platform_metrics(*platforms_) : std::string();
 }
 
 Reply Service::ach(const Request& r) {

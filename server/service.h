@@ -38,8 +38,9 @@ struct ServiceOptions {
   double address_rate = 50, address_burst = 200;
   double key_rate = 10, key_burst = 60;
   double new_player_rate = 0.1, new_player_burst = 10;
-  size_t rate_table = 100000;   // callers each rate limit remembers
-  int ach_stats_ttl_ms = 2000;  // how long "/ach" statistics are reused
+  size_t rate_table = 100000;         // callers each rate limit remembers
+  int ach_stats_ttl_ms = 2000;        // how long "/ach" statistics are reused
+  int platform_stats_ttl_ms = 60000;  // how long the players-by-platform counts of /metrics are
 };
 
 struct Request {
@@ -84,6 +85,7 @@ class Service {
   bool rebuild_ranks(std::string& error);
   std::string ranks_json(const ScoreRecord& r);
   std::optional<AchStats> ach_stats();
+  std::string platforms_text();
 
   Storage& storage_;
   RankIndex& ranks_;
@@ -95,6 +97,9 @@ class Service {
   std::mutex stats_mutex_;
   std::optional<AchStats> stats_;
   int64_t stats_at_ms_ = 0;
+  std::mutex platforms_mutex_;
+  std::optional<PlatformCounts> platforms_;
+  int64_t platforms_at_ms_ = 0;
 };
 
 }  // namespace srv

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 
 namespace srv {
@@ -57,18 +58,31 @@ class Stmt {
     sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     return *this;
   }
+  // An empty optional binds NULL.
+  Stmt& bind(int i, const std::optional<std::string>& v) {
+    if (!v) {
+      sqlite3_bind_null(st_, i);
+      return *this;
+    }
+    return bind(i, *v);
+  }
   int step() { return sqlite3_step(st_); }
   int64_t i64(int col) const { return sqlite3_column_int64(st_, col); }
   std::string text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
     return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st_, col))) : std::string();
   }
+  std::optional<std::string> maybe_text(int col) const {
+    if (sqlite3_column_type(st_, col) == SQLITE_NULL) return std::nullopt;
+    return text(col);
+  }
 
  private:
   sqlite3_stmt* st_;
 };
 
-constexpr const char* SCHEMA = R"sql(
+// The first schema; a new file gets it and then every later step, as an old file does.
+constexpr const char* SCHEMA_V1 = R"sql(
 CREATE TABLE IF NOT EXISTS players (
   id INTEGER PRIMARY KEY,
   key_hash TEXT NOT NULL UNIQUE,
@@ -97,12 +111,34 @@ CREATE TABLE IF NOT EXISTS achievements (
 ) WITHOUT ROWID;
 )sql";
 
+// Version 2: each player's last greeting, and when it was seen.
+constexpr const char* SCHEMA_V2 = R"sql(
+ALTER TABLE players ADD COLUMN os TEXT;
+ALTER TABLE players ADD COLUMN lang TEXT;
+ALTER TABLE players ADD COLUMN version TEXT;
+ALTER TABLE players ADD COLUMN seen_ms INTEGER;
+CREATE INDEX IF NOT EXISTS players_seen ON players (seen_ms);
+)sql";
+
+// The steps that bring a file from version i to i + 1, in order.
+constexpr const char* SCHEMA_STEPS[] = {SCHEMA_V1, SCHEMA_V2};
+static_assert(std::size(SCHEMA_STEPS) == SqliteStorage::SCHEMA_VERSION);
+
 constexpr const char* SQL_PLAYER_BY_HASH =
-    "SELECT id, name, name_key, created_ms FROM players WHERE key_hash = ?1";
+    "SELECT id, name, name_key, created_ms, os, lang, version, seen_ms FROM players "
+    "WHERE key_hash = ?1";
 constexpr const char* SQL_PLAYER_BY_ID =
-    "SELECT id, name, name_key, created_ms FROM players WHERE id = ?1";
+    "SELECT id, name, name_key, created_ms, os, lang, version, seen_ms FROM players WHERE id = ?1";
 constexpr const char* SQL_CREATE_PLAYER =
-    "INSERT INTO players (key_hash, name, name_key, created_ms) VALUES (?1, ?2, ?3, ?4)";
+    "INSERT INTO players (key_hash, name, name_key, created_ms, os, lang, version, seen_ms) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+// A field the greeting left out (NULL) keeps the stored one.
+constexpr const char* SQL_GREET =
+    "UPDATE players SET os = COALESCE(?2, os), lang = COALESCE(?3, lang), "
+    "version = COALESCE(?4, version), seen_ms = ?5 WHERE id = ?1";
+constexpr const char* SQL_PLATFORMS =
+    "SELECT COALESCE(os, ''), COUNT(*) AS n FROM players WHERE seen_ms >= ?1 "
+    "GROUP BY COALESCE(os, '') ORDER BY n DESC, 1";
 constexpr const char* SQL_RENAME = "UPDATE players SET name = ?2, name_key = ?3 WHERE id = ?1";
 constexpr const char* SQL_INSERT_SCORE =
     "INSERT INTO scores (player_id, entry_id, score, wave, kills, revives, secs, final, at_ms) "
@@ -124,7 +160,9 @@ constexpr const char* SQL_COMMIT = "COMMIT";
 constexpr const char* SQL_ROLLBACK = "ROLLBACK";
 
 Player read_player(const Stmt& s) {
-  return {s.i64(0), s.text(1), s.text(2), s.i64(3)};
+  Player p{s.i64(0), s.text(1), s.text(2), s.i64(3), {}};
+  p.greeting = {s.maybe_text(4), s.maybe_text(5), s.maybe_text(6), s.i64(7)};
+  return p;
 }
 
 ScoreRecord read_score(const Stmt& s) {
@@ -228,8 +266,9 @@ bool SqliteStorage::open(std::string& error) {
     return false;
   }
   if (version < SCHEMA_VERSION) {
-    // Version 0 is a new file; later versions add their steps here.
-    bool ok = writer_->exec("BEGIN IMMEDIATE") && writer_->exec(SCHEMA);
+    // Version 0 is a new file; all steps still missing run in one transaction.
+    bool ok = writer_->exec("BEGIN IMMEDIATE");
+    for (int64_t v = version; ok && v < SCHEMA_VERSION; ++v) ok = writer_->exec(SCHEMA_STEPS[v]);
     if (ok) {
       Stmt s(writer_->prepare("INSERT INTO schema_version (version) VALUES (?1)"));
       ok = s && s.bind(1, int64_t{SCHEMA_VERSION}).step() == SQLITE_DONE;
@@ -294,16 +333,39 @@ std::optional<Player> SqliteStorage::player_by_id(int64_t id) {
 }
 
 NameResult SqliteStorage::create_player(const std::string& key_hash, const std::string& name,
-                                        const std::string& name_key, int64_t now_ms, Player& out) {
+                                        const std::string& name_key, int64_t now_ms,
+                                        const Greeting& greeting, Player& out) {
   std::lock_guard lock(write_mutex_);
   Stmt s(writer_->prepare(SQL_CREATE_PLAYER));
   if (!s) return NameResult::failed;
   s.bind(1, key_hash).bind(2, name).bind(3, name_key).bind(4, now_ms);
+  s.bind(5, greeting.os).bind(6, greeting.lang).bind(7, greeting.version).bind(8, greeting.at_ms);
   if (s.step() != SQLITE_DONE) {
     return broke_unique_on(writer_->db, "name_key") ? NameResult::taken : NameResult::failed;
   }
-  out = {sqlite3_last_insert_rowid(writer_->db), name, name_key, now_ms};
+  out = {sqlite3_last_insert_rowid(writer_->db), name, name_key, now_ms, greeting};
   return NameResult::ok;
+}
+
+bool SqliteStorage::record_greeting(int64_t player_id, const Greeting& greeting) {
+  std::lock_guard lock(write_mutex_);
+  Stmt s(writer_->prepare(SQL_GREET));
+  if (!s) return false;
+  s.bind(1, player_id).bind(2, greeting.os).bind(3, greeting.lang).bind(4, greeting.version);
+  return s.bind(5, greeting.at_ms).step() == SQLITE_DONE && sqlite3_changes(writer_->db) == 1;
+}
+
+std::optional<PlatformCounts> SqliteStorage::platforms_seen(int64_t since_ms) {
+  Reader r(*this);
+  if (!r) return std::nullopt;
+  Stmt s(r->prepare(SQL_PLATFORMS));
+  if (!s) return std::nullopt;
+  s.bind(1, since_ms);
+  PlatformCounts out;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) out.emplace_back(s.text(0), s.i64(1));
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return out;
 }
 
 NameResult SqliteStorage::rename_player(int64_t id, const std::string& name,

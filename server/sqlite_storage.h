@@ -18,7 +18,7 @@ namespace srv {
 class SqliteStorage final : public Storage {
  public:
   // The schema version this build writes; a database with a newer one is refused.
-  static constexpr int SCHEMA_VERSION = 1;
+  static constexpr int SCHEMA_VERSION = 2;
 
   explicit SqliteStorage(std::string path);
   ~SqliteStorage() override;
@@ -29,7 +29,10 @@ class SqliteStorage final : public Storage {
   std::optional<Player> player_by_key_hash(const std::string& key_hash) override;
   std::optional<Player> player_by_id(int64_t id) override;
   NameResult create_player(const std::string& key_hash, const std::string& name,
-                           const std::string& name_key, int64_t now_ms, Player& out) override;
+                           const std::string& name_key, int64_t now_ms, const Greeting& greeting,
+                           Player& out) override;
+  bool record_greeting(int64_t player_id, const Greeting& greeting) override;
+  std::optional<PlatformCounts> platforms_seen(int64_t since_ms) override;
   NameResult rename_player(int64_t id, const std::string& name,
                            const std::string& name_key) override;
 

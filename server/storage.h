@@ -21,12 +21,24 @@
 
 namespace srv {
 
+// What a player's game said of itself in its last "/hello": the platform ("Web" in a browser,
+// else the operating system's name), the interface language and the game's version, as sent.
+// A field the game left out is empty here and keeps what was stored before.
+struct Greeting {
+  std::optional<std::string> os, lang, version;
+  int64_t at_ms = 0;  // when it was seen; 0 for a player never greeted since these were kept
+};
+
 struct Player {
   int64_t id = 0;
   std::string name;      // as shown: valid UTF-8, normalised (names.h)
   std::string name_key;  // the name case-folded: what uniqueness is decided on
   int64_t created_ms = 0;
+  Greeting greeting;  // the last one
 };
+
+// Players by the platform their last greeting named (empty when it named none), most first.
+using PlatformCounts = std::vector<std::pair<std::string, int64_t>>;
 
 // One accepted score entry. at_ms is the service's clock when the entry was accepted; it
 // decides which day and week boards the entry belongs to and who reached a score first.
@@ -70,9 +82,16 @@ class Storage {
 
   virtual std::optional<Player> player_by_key_hash(const std::string& key_hash) = 0;
   virtual std::optional<Player> player_by_id(int64_t id) = 0;
-  // Makes a player. taken when name_key is in use; the key hash is unique too (then failed).
+  // Makes a player who greeted with greeting. taken when name_key is in use; the key hash is
+  // unique too (then failed).
   virtual NameResult create_player(const std::string& key_hash, const std::string& name,
-                                   const std::string& name_key, int64_t now_ms, Player& out) = 0;
+                                   const std::string& name_key, int64_t now_ms,
+                                   const Greeting& greeting, Player& out) = 0;
+  // Keeps a returning player's greeting: the fields it holds replace the stored ones, and
+  // at_ms the time it was seen. False when no such player was updated.
+  virtual bool record_greeting(int64_t player_id, const Greeting& greeting) = 0;
+  // Players last seen at or after since_ms, counted by the platform they named.
+  virtual std::optional<PlatformCounts> platforms_seen(int64_t since_ms) = 0;
   // Renames a player; taken when another player holds name_key.
   virtual NameResult rename_player(int64_t id, const std::string& name,
                                    const std::string& name_key) = 0;

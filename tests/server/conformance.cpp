@@ -510,5 +510,107 @@ TEST_P(Conformance, HealthAndMetrics) {
   }
 }
 
+// Each player keeps the platform, language and version of the last greeting, as sent: a new
+// field replaces the stored one, a missing or null one keeps it, and a refused greeting
+// changes nothing.
+TEST_P(Conformance, APlayerKeepsTheLastGreeting) {
+  Harness h(GetParam(), open_limits());
+  const Answer made = h.post(
+      "/hello",
+      {{"key", ""}, {"name", "Greeter"}, {"lang", "ru"}, {"os", "Android"}, {"version", "1.2.0"}});
+  ASSERT_TRUE(ok(made)) << made.body.dump();
+  const std::string key = made.body["key"];
+  const std::string hash = srv::key_hash(key);
+  struct Step {
+    json fields;  // besides the key
+    bool accepted;
+    std::optional<std::string> os, lang, version;  // what is stored afterwards
+  };
+  using O = std::optional<std::string>;
+  const std::string quote_and_sql = "Lin'ux\"); DROP TABLE players; --";
+  const Step steps[] = {
+      {json::object(), true, O("Android"), O("ru"), O("1.2.0")},
+      {{{"os", "Web"}, {"lang", "en"}, {"version", "1.3.0"}}, true, O("Web"), O("en"), O("1.3.0")},
+      {{{"os", nullptr}, {"lang", "de"}}, true, O("Web"), O("de"), O("1.3.0")},
+      {{{"os", quote_and_sql}}, true, O(quote_and_sql), O("de"), O("1.3.0")},
+      {{{"os", ""}, {"version", "Ünïcode 2 ✓"}}, true, O(""), O("de"), O("Ünïcode 2 ✓")},
+      {{{"os", std::string(65, 'x')}, {"lang", "fr"}}, false, O(""), O("de"), O("Ünïcode 2 ✓")},
+      {{{"os", 12}}, false, O(""), O("de"), O("Ünïcode 2 ✓")},
+      {{{"os", {"Web"}}}, false, O(""), O("de"), O("Ünïcode 2 ✓")},
+      {{{"os", std::string(64, 'y')}}, true, O(std::string(64, 'y')), O("de"), O("Ünïcode 2 ✓")},
+  };
+  int64_t seen = h.clock().now_ms();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.fields.dump());
+    h.clock().advance(1000);
+    json body = step.fields;
+    body["key"] = key;
+    const Answer a = h.post("/hello", body);
+    if (step.accepted) {
+      ASSERT_TRUE(ok(a)) << a.body.dump();
+      EXPECT_EQ(a.body["key"], key);
+      seen = h.clock().now_ms();
+    } else {
+      EXPECT_EQ(error_of(a), "bad_request") << a.body.dump();
+    }
+    const auto p = h.storage().player_by_key_hash(hash);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->name, "Greeter");
+    EXPECT_EQ(p->greeting.os, step.os);
+    EXPECT_EQ(p->greeting.lang, step.lang);
+    EXPECT_EQ(p->greeting.version, step.version);
+    EXPECT_EQ(p->greeting.at_ms, seen);
+  }
+  // A new player who said nothing of itself has nothing stored, and what it keeps survives a
+  // restart of the service.
+  const Answer bare = h.post("/hello", {{"key", ""}});
+  ASSERT_TRUE(ok(bare));
+  h.restart();
+  const auto quiet = h.storage().player_by_key_hash(srv::key_hash(bare.body.value("key", "")));
+  ASSERT_TRUE(quiet);
+  EXPECT_EQ(quiet->greeting.os, std::nullopt);
+  EXPECT_EQ(quiet->greeting.version, std::nullopt);
+  EXPECT_EQ(h.storage().player_by_key_hash(hash)->greeting.os, std::string(64, 'y'));
+}
+
+// /metrics counts the players seen in the last day by the platform they named, never naming
+// a player; odd platform names are escaped, and beyond the most common ones they are summed.
+TEST_P(Conformance, MetricsCountPlayersByPlatformOverTheLastDay) {
+  Harness h(GetParam(), open_limits());
+  auto greet = [&](const json& os) {
+    json body = {{"key", ""}, {"name", ""}};
+    if (!os.is_null()) body["os"] = os;
+    const Answer a = h.post("/hello", body);
+    EXPECT_TRUE(ok(a)) << a.body.dump();
+    return a.body.value("key", "");
+  };
+  greet("Android");  // seen two days ago only
+  const Answer named = h.post("/hello", {{"key", ""}, {"name", "Secret Mouse"}, {"os", "Android"}});
+  ASSERT_TRUE(ok(named)) << named.body.dump();
+  const std::string returning = named.body["key"];
+  h.clock().advance(2 * 24 * 3600 * 1000);
+  greet("Web");
+  greet("Web");
+  greet("Linux");
+  greet(nullptr);
+  greet("a\"b\\c\nd");
+  ASSERT_TRUE(ok(h.post("/hello", {{"key", returning}})));  // still Android, seen again now
+  httplib::Client c("127.0.0.1", h.port());
+  const auto res = c.Get("/metrics");
+  ASSERT_TRUE(res);
+  for (const char* line :
+       {"tarvoline_players_seen{os=\"Web\"} 2\n", "tarvoline_players_seen{os=\"Android\"} 1\n",
+        "tarvoline_players_seen{os=\"Linux\"} 1\n", "tarvoline_players_seen{os=\"\"} 1\n",
+        "tarvoline_players_seen{os=\"a\\\"b\\\\c\\nd\"} 1\n", "\ntarvoline_players_seen_other 0\n"})
+    EXPECT_NE(res->body.find(line), std::string::npos) << line << res->body;
+  EXPECT_EQ(res->body.find("Secret Mouse"), std::string::npos);
+  EXPECT_EQ(res->body.find(returning), std::string::npos);
+
+  const std::string few = srv::platform_metrics({{"Web", 5}, {"Linux", 3}, {"x", 2}, {"y", 1}}, 2);
+  EXPECT_NE(few.find("{os=\"Linux\"} 3\n"), std::string::npos) << few;
+  EXPECT_EQ(few.find("{os=\"x\"}"), std::string::npos) << few;
+  EXPECT_NE(few.find("\ntarvoline_players_seen_other 3\n"), std::string::npos) << few;
+}
+
 }  // namespace
 }  // namespace srvtest

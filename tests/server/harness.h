@@ -194,6 +194,7 @@ inline srv::ServiceOptions open_limits() {
   o.address_rate = o.key_rate = o.new_player_rate = 1e6;
   o.address_burst = o.key_burst = o.new_player_burst = 1e6;
   o.ach_stats_ttl_ms = 0;
+  o.platform_stats_ttl_ms = 0;
   return o;
 }
 

@@ -1,5 +1,6 @@
 // The HTTP layer's bound on connections: beyond --max-waiting connections queued for a worker,
-// a connection is answered 503 with Retry-After at once rather than held.
+// a connection is answered 503 with Retry-After at once rather than held. And its stop, which
+// ends the server whenever it comes.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -46,6 +47,20 @@ TEST(HttpLimits, ConnectionsBeyondTheWaitingBoundAre503) {
   EXPECT_EQ(a.status, 503);
   EXPECT_EQ(a.retry_after, "1");
   EXPECT_EQ(b.status, 200);
+}
+
+// A stop just after the serving thread started (a restart, a SIGTERM at start-up) or even
+// before it ran must end it rather than leave it serving.
+TEST(HttpLimits, AStopAtAnyMomentEndsTheServer) {
+  Harness h(sqlite_only(), open_limits());
+  for (int i = 0; i < 50; ++i) h.restart();
+  EXPECT_EQ(h.get("/health").status, 200);
+
+  srv::HttpServer early(h.service(), {}, [](const std::string&) {});
+  std::string error;
+  ASSERT_TRUE(early.bind(error)) << error;
+  early.stop();
+  early.run();  // returns at once
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// What only the SQLite store does: its schema version, and its connections' settings.
+// What only the SQLite store does: its schema version and upgrades, and its connections'
+// settings.
 #include <sqlite3.h>
 
+#include "first_schema.h"
 #include "harness.h"
 #include "server/sqlite_storage.h"
 
@@ -26,7 +28,7 @@ TEST(SqliteStorage, RefusesADatabaseOfANewerVersionAndKeepsItsOwn) {
     srv::SqliteStorage s(path);
     ASSERT_TRUE(s.open(error)) << error;
     srv::Player p;
-    ASSERT_EQ(s.create_player("hash", "Kept", "kept", 1, p), srv::NameResult::ok);
+    ASSERT_EQ(s.create_player("hash", "Kept", "kept", 1, {}, p), srv::NameResult::ok);
   }
   EXPECT_EQ(pragma(path, "PRAGMA journal_mode"), "wal");
   EXPECT_EQ(pragma(path, "SELECT MAX(version) FROM schema_version"),
@@ -50,9 +52,9 @@ TEST(SqliteStorage, AGroupIsOneTransactionAndRepeatsComeBackAsDuplicates) {
   std::string error;
   ASSERT_TRUE(s.open(error)) << error;
   srv::Player a, b;
-  ASSERT_EQ(s.create_player("ha", "Aa", "aa", 1, a), srv::NameResult::ok);
-  ASSERT_EQ(s.create_player("hb", "Bb", "bb", 1, b), srv::NameResult::ok);
-  EXPECT_EQ(s.create_player("hc", "AA", "aa", 1, b), srv::NameResult::taken);
+  ASSERT_EQ(s.create_player("ha", "Aa", "aa", 1, {}, a), srv::NameResult::ok);
+  ASSERT_EQ(s.create_player("hb", "Bb", "bb", 1, {}, b), srv::NameResult::ok);
+  EXPECT_EQ(s.create_player("hc", "AA", "aa", 1, {}, b), srv::NameResult::taken);
   auto rec = [](int64_t player, const char* id, int64_t score) {
     srv::ScoreRecord r;
     r.player_id = player;
@@ -73,6 +75,62 @@ TEST(SqliteStorage, AGroupIsOneTransactionAndRepeatsComeBackAsDuplicates) {
   int n = 0;
   s.scan_scores(INT64_MIN, INT64_MAX, [&](const srv::ScoreRecord&) { ++n; });
   EXPECT_EQ(n, 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SqliteStorage, AFileOfTheFirstSchemaUpgradesInPlaceWithItsData) {
+  const std::string dir = temp_dir("sqlite"), path = dir + "/scores.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, FIRST_SQLITE_FILE, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  std::string error;
+  {
+    srv::SqliteStorage s(path);
+    ASSERT_TRUE(s.open(error)) << error;
+    const auto second = s.player_by_key_hash("hash-two");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->id, 7);
+    EXPECT_EQ(second->name, "Second");
+    EXPECT_EQ(second->created_ms, 200);
+    EXPECT_EQ(second->greeting.os, std::nullopt);  // never greeted since
+    EXPECT_EQ(second->greeting.at_ms, 0);
+    std::vector<srv::ScoreRecord> kept;
+    ASSERT_TRUE(
+        s.scan_scores(INT64_MIN, INT64_MAX, [&](const srv::ScoreRecord& r) { kept.push_back(r); }));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].player_id, 7);
+    EXPECT_EQ(kept[1].score, 900);
+    EXPECT_FALSE(kept[1].final);
+    EXPECT_EQ(s.achievements_of(7), std::vector<std::string>{"first_squash"});
+    // The old players greet like new ones; a new player takes the next id.
+    ASSERT_TRUE(s.record_greeting(1, {"Linux", "en", "1.0", 5000}));
+    ASSERT_TRUE(s.record_greeting(7, {"Web", std::nullopt, "1.0", 6000}));
+    EXPECT_FALSE(s.record_greeting(99, {"Web", "en", "1.0", 6000}));
+    srv::Player made;
+    ASSERT_EQ(
+        s.create_player("hash-three", "Third", "third", 300, {"Web", "ru", "1.1", 7000}, made),
+        srv::NameResult::ok);
+    EXPECT_EQ(made.id, 8);
+    const auto counts = s.platforms_seen(5500);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(*counts, (srv::PlatformCounts{{"Web", 2}}));
+  }
+  EXPECT_EQ(pragma(path, "SELECT MAX(version) FROM schema_version"), "2");
+  // In the file itself, in the columns an operator reads.
+  EXPECT_EQ(pragma(path,
+                   "SELECT os || '/' || lang || '/' || version || '/' || seen_ms FROM "
+                   "players WHERE key_hash = 'hash-one'"),
+            "Linux/en/1.0/5000");
+  EXPECT_EQ(pragma(path, "SELECT COUNT(*) FROM players WHERE os = 'Web' AND lang IS NULL"), "1");
+  // Opening the upgraded file again changes nothing.
+  srv::SqliteStorage again(path);
+  ASSERT_TRUE(again.open(error)) << error;
+  EXPECT_EQ(again.player_by_key_hash("hash-two")->greeting.os, "Web");
+  EXPECT_EQ(again.player_by_id(1)->greeting.at_ms, 5000);
   std::filesystem::remove_all(dir);
 }
 

@@ -45,8 +45,14 @@ class GatedStorage final : public srv::Storage {
   }
   std::optional<srv::Player> player_by_id(int64_t id) override { return real_.player_by_id(id); }
   srv::NameResult create_player(const std::string& h, const std::string& n, const std::string& k,
-                                int64_t now, srv::Player& out) override {
-    return real_.create_player(h, n, k, now, out);
+                                int64_t now, const srv::Greeting& g, srv::Player& out) override {
+    return real_.create_player(h, n, k, now, g, out);
+  }
+  bool record_greeting(int64_t id, const srv::Greeting& g) override {
+    return real_.record_greeting(id, g);
+  }
+  std::optional<srv::PlatformCounts> platforms_seen(int64_t since) override {
+    return real_.platforms_seen(since);
   }
   srv::NameResult rename_player(int64_t id, const std::string& n, const std::string& k) override {
     return real_.rename_player(id, n, k);

@@ -7,8 +7,8 @@
 // BUILD_DIR/tour/RUN/ beside console.txt. A run passes on exit code 0, "AUTOTEST DONE fails=0",
 // autotest.log equal to the tour lines of the console, one capture of the window's size per
 // "shot" line (checked by the release build's tour-check), no abort, uncaught error or WebGL
-// error; the net run also needs the service to have greeted a player that said "os": "Web" and
-// to hold its score entries. summary.txt there has each run's wall time and "fps".
+// error; the net run also needs the service to have greeted a player that said "os": "Web" (on
+// the wire, and in every player row of its database) and to hold its score entries. summary.txt there has each run's wall time and "fps".
 //   node tests/web/tour.mjs [BUILD_DIR] [RUN...]      (net and portrait when none is named)
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
@@ -154,6 +154,9 @@ async function runTour(browser, name) {
       const cleared = sqlite(service.db, 'SELECT COUNT(*) FROM scores WHERE final = 0');
       const finals = sqlite(service.db, 'SELECT COUNT(*) FROM scores WHERE final = 1');
       if (!(players >= 1)) fail('the service holds no greeted player');
+      // Every player here came from the page: each row keeps the platform it last said.
+      const notWeb = sqlite(service.db, "SELECT COUNT(*) FROM players WHERE os IS NOT 'Web'");
+      if (notWeb !== 0) fail(`the service holds ${notWeb} players whose os is not 'Web'`);
       if (!(cleared >= 1)) fail('the service holds no cleared-wave entry');
       if (!(finals >= 2)) fail(`the service holds ${finals} final entries, not 2`);
     }
