@@ -20,7 +20,7 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 timeout 900 node tests/web/tour.mjs build/web >"$logs/tour.log" 2>&1 &
 tour_pid=$!
-for t in query_test first_frame profile page music bad_input exit_code; do
+for t in query_test first_frame profile page text_entry music bad_input exit_code; do
   echo "web: $t"
   timeout 300 node "tests/web/$t.mjs" build/web >"$logs/$t.log" 2>&1 ||
     { cat "$logs/$t.log"; echo "web: $t failed" >&2; status=1; }

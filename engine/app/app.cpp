@@ -29,6 +29,7 @@
 #endif
 
 #include "engine/app/gl_debug.h"
+#include "engine/app/text_entry.h"
 #include "engine/app/window_points.h"
 #include "engine/core/log.h"
 #include "engine/gfx/camera.h"
@@ -421,9 +422,32 @@ void App::remove_layer(FrameLayer* layer) {
 
 void App::inject(const InputEvent& e) {
   // Topmost layer first; what no layer takes goes to the game.
-  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
-    if ((*it)->input(e)) return;
-  tree_.deliver_unhandled_input(e);
+  bool taken = false;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && !taken; ++it) taken = (*it)->input(e);
+  if (!taken) tree_.deliver_unhandled_input(e);
+  // Told while the event is still being handled: a browser raises its keyboard only then.
+  sync_text_entry(false);
+}
+
+bool App::enter_text(std::string_view text, size_t caret) {
+  bool taken = false;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && !taken; ++it)
+    taken = (*it)->enter_text(text, caret);
+  sync_text_entry(true);
+  return taken;
+}
+
+void App::sync_text_entry(bool always) {
+  TextEntry now;
+  for (auto it = layers_.rbegin(); it != layers_.rend() && !now.wanted; ++it)
+    now = (*it)->text_entry();
+  if (!always && now == text_entry_) return;
+  text_entry_ = std::move(now);
+  if (headless_) return;
+  if (text_entry_.wanted)
+    show_text_entry(text_entry_);
+  else
+    hide_text_entry();
 }
 
 void App::sync_cameras() {
@@ -465,9 +489,13 @@ void App::frame(double dt) {
   measure(real_dt);
 
   advance(dt);
-  if (!window_) return;
+  if (!window_) {
+    sync_text_entry(false);
+    return;
+  }
   update_pointer_shape();
   if (config_.draw_only_captures && window_->captures.empty()) {
+    sync_text_entry(false);
     if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
     return;
   }
@@ -486,6 +514,7 @@ void App::frame(double dt) {
       ++failed_captures_;
     }
   window_->captures.clear();
+  sync_text_entry(false);  // the layers have just been laid out for this frame's size
   glfwSwapBuffers(window_->handle);
   if (glfwWindowShouldClose(window_->handle) && auto_accept_quit) quit(exit_code_);
 }

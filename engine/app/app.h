@@ -2,6 +2,7 @@
 // The application: a GLFW window with an OpenGL context, the main loop that steps the scene tree
 // and draws it, input delivery (frame layers first, then the tree's unhandled input), the
 // operating-system notifications, full screen (F11), the pointer's shape as the top layer asks,
+// the platform's text entry while a layer's text control has the focus (engine/app/text_entry.h),
 // the measured frame rate and frame capture. Headless, there is no
 // window and no GL: the same tree runs and nothing is drawn.
 #include <memory>
@@ -105,6 +106,14 @@ class App {
 
   // Delivers an event as if it came from the window (tests, tours).
   void inject(const InputEvent& e);
+  // The platform's text entry now holds text (UTF-8) with the caret at caret (characters): the
+  // topmost layer with a focused text control takes the edit; false when none has one. The
+  // platform is then told the control's text whether it changed or not (the control may have
+  // refused part of the edit).
+  bool enter_text(std::string_view text, size_t caret);
+  // What the topmost layer's focused text control wanted when last asked (after each event and
+  // each frame).
+  const TextEntry& text_entry() const { return text_entry_; }
   // The application currently open (null when none).
   static App* current();
 
@@ -115,12 +124,14 @@ class App {
   void sync_cameras();
   void measure(double dt);
   void update_pointer_shape();
+  void sync_text_entry(bool always);
 
   SceneTree tree_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   std::vector<FrameLayer*> layers_;
   Viewport viewport_;
+  TextEntry text_entry_;
   double fps_ = 0, last_dt_ = 0, fps_time_ = 0;
   int fps_frames_ = 0;
   double last_time_ = -1;

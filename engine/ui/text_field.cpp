@@ -2,11 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/text/utf8.h"
 #include "engine/ui/ui_layer.h"
 
 namespace eng {
+
+namespace {
+// Control characters, lone surrogates and what lies past Unicode are not text (Tab, Enter and
+// Backspace arrive as keys).
+bool is_text(uint32_t cp) {
+  return cp >= 0x20 && cp != 0x7F && cp <= 0x10FFFF && !(cp >= 0xD800 && cp < 0xE000);
+}
+
+std::vector<uint32_t> code_points(std::string_view s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) out.push_back(utf8::next(s, i));
+  return out;
+}
+}  // namespace
 
 TextField::TextField(std::string t, std::string name) : Control(std::move(name)) {
   style_normal.bg_color = {0.1, 0.1, 0.1, 0.9};
@@ -69,12 +84,37 @@ void TextField::erase_at(size_t index) {
   text_changed.emit(text_);
 }
 
+void TextField::enter_text(std::string_view wanted, size_t caret) {
+  const std::vector<uint32_t> was = code_points(text_), now = code_points(wanted);
+  // The edit is what lies between the longest common start and end.
+  size_t head = 0, tail = 0;
+  while (head < was.size() && head < now.size() && was[head] == now[head]) ++head;
+  while (tail < was.size() - head && tail < now.size() - head &&
+         was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+    ++tail;
+  const size_t kept = head + tail;
+  std::string out;
+  for (size_t k = 0; k < head; ++k) utf8::append(out, was[k]);
+  size_t added = 0;
+  bool all_taken = true;
+  for (size_t k = head; k < now.size() - tail; ++k) {
+    if (!is_text(now[k]) || (max_length && kept + added >= max_length)) {
+      all_taken = false;
+      continue;
+    }
+    utf8::append(out, now[k]);
+    ++added;
+  }
+  for (size_t k = was.size() - tail; k < was.size(); ++k) utf8::append(out, was[k]);
+  const bool changed = out != text_;
+  text_ = std::move(out);
+  set_caret(all_taken ? caret : head + added);
+  if (changed) text_changed.emit(text_);
+}
+
 bool TextField::key_input(const InputEvent& e) {
   if (e.type == InputType::TEXT) {
-    // Control characters are not text (Tab, Enter and Backspace arrive as keys).
-    if (e.codepoint >= 0x20 && e.codepoint != 0x7F && e.codepoint <= 0x10FFFF &&
-        !(e.codepoint >= 0xD800 && e.codepoint < 0xE000))
-      insert(e.codepoint);
+    if (is_text(e.codepoint)) insert(e.codepoint);
     return true;
   }
   if (e.type != InputType::KEY) return false;

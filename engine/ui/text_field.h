@@ -2,7 +2,8 @@
 // A one-line text field: takes the keyboard focus when clicked or asked, shows a caret, accepts
 // any Unicode character up to max_length characters, and edits with Backspace, Delete, Left,
 // Right, Home and End; Enter submits. While focused it takes every key except Escape and the
-// function keys, so typing never reaches the game.
+// function keys, so typing never reaches the game. A platform's text entry (an on-screen
+// keyboard, an input method) that holds a copy of the text hands its edits in with enter_text.
 #include "engine/ui/control.h"
 #include "engine/ui/style_box.h"
 #include "engine/ui/text_block.h"
@@ -20,6 +21,11 @@ class TextField : public Control {
   size_t max_length = 0;                   // characters; 0 = no limit
   size_t caret() const { return caret_; }  // in characters
   void set_caret(size_t c);
+  // The text entry's copy now reads wanted with its caret at caret (characters): the part that
+  // differs from the text replaces it as typing would (characters that are not text dropped,
+  // inserted ones only while max_length allows) and the caret goes to caret, or after the
+  // last character taken when not all of them were.
+  void enter_text(std::string_view wanted, size_t caret);
 
   TextStyle text_style;
   StyleBox style_normal, style_focused;

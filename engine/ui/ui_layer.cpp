@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/scroll_area.h"
+#include "engine/ui/text_field.h"
 #include "engine/ui/ui_renderer.h"
 
 namespace eng {
@@ -136,6 +137,20 @@ PointerShape UiLayer::pointer_shape() const {
     if (h && h->is_live() && h->visible_in_tree() && h->pointer_shape() != PointerShape::ARROW)
       return h->pointer_shape();
   return PointerShape::ARROW;
+}
+
+TextEntry UiLayer::text_entry() const {
+  const auto* field = dynamic_cast<const TextField*>(focused());
+  if (!field) return {};
+  Rect2 r = bounds(field->global_transform(), field->size);
+  return {true, r.position, r.size, field->text(), field->caret()};
+}
+
+bool UiLayer::enter_text(std::string_view text, size_t caret) {
+  auto* field = dynamic_cast<TextField*>(focused());
+  if (!field) return false;
+  field->enter_text(text, caret);
+  return true;
 }
 
 void UiLayer::set_focus(Control* c) {

@@ -9,7 +9,7 @@
 // took goes back to the window, which hands it to the game. A control that used a press keeps
 // the pointer (its moves and the release) until the release; a finger that moves on from a
 // button inside a scroll area hands the drag over to the area. Keys and text go to the control
-// with the keyboard focus.
+// with the keyboard focus; a focused text field is the layer's text entry for the platform.
 #include <memory>
 #include <vector>
 
@@ -34,6 +34,9 @@ class UiLayer : public Control, public FrameLayer {
   // The shape of the topmost control under the pointer that has one of its own, as of the
   // last pointer move (a control that hides gives it up).
   PointerShape pointer_shape() const override;
+  // The focused text field's rectangle (as last laid out) and text.
+  TextEntry text_entry() const override;
+  bool enter_text(std::string_view text, size_t caret) override;
 
   // Places every control (also without GL); input and drawing do it first themselves.
   void layout();

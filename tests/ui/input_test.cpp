@@ -238,5 +238,25 @@ TEST_F(Input, KeysGoToTheFocusedFieldOnly) {
   EXPECT_EQ(field->text(), "P");
 }
 
+TEST_F(Input, TheFocusedFieldIsTheLayersTextEntry) {
+  auto* field = ui.add<TextField>("Сыр");
+  field->set_rect({{100, 100}, {300, 60}});
+  auto* b = ui.add<Button>("x");
+  b->set_rect({{100, 300}, {100, 50}});
+  EXPECT_FALSE(ui.text_entry().wanted);
+  EXPECT_FALSE(ui.enter_text("x", 1)) << "no field has the focus";
+  click({150, 120});
+  TextEntry e = ui.text_entry();
+  EXPECT_TRUE(e.wanted);
+  EXPECT_EQ(e.position, (Vec2{100, 100}));
+  EXPECT_EQ(e.size, (Vec2{300, 60}));
+  EXPECT_EQ(e.text, "Сыр");
+  EXPECT_TRUE(ui.enter_text("Сыры", 4));
+  EXPECT_EQ(field->text(), "Сыры");
+  EXPECT_EQ(ui.text_entry().caret, 4u);
+  click({150, 320});
+  EXPECT_FALSE(ui.text_entry().wanted) << "the focus went with the click elsewhere";
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -108,5 +108,46 @@ TEST(TextField, SetTextObeysTheLimitAndEnterSubmits) {
   EXPECT_EQ(submitted, std::vector<std::string>{"abc"});
 }
 
+// A platform's text entry hands in its whole copy of the text after each change; the field
+// takes only what differs, as typing would.
+TEST(TextField, EnterTextTakesTheDifferenceAsTyped) {
+  struct Case {
+    const char* what;
+    std::string start;
+    size_t max_length;
+    std::string wanted;
+    size_t wanted_caret;
+    std::string text;
+    size_t caret;
+    int changes;
+  } cases[] = {
+      {"typed at the end", "Мыш", 0, "Мышь", 4, "Мышь", 4, 1},
+      {"typed in the middle", "Мшь", 0, "Мышь", 2, "Мышь", 2, 1},
+      {"deleted in the middle", "Сыр", 0, "Ср", 1, "Ср", 1, 1},
+      {"everything deleted", "Мышь", 0, "", 0, "", 0, 1},
+      {"a word replaced (autocorrect)", "the mosue", 0, "the mouse", 9, "the mouse", 9, 1},
+      {"a repeated letter", "aa", 0, "aaa", 3, "aaa", 3, 1},
+      {"beyond the basic plane", "", 0, "\xF0\x9F\xA7\x80", 1, "\xF0\x9F\xA7\x80", 1, 1},
+      {"only the caret moves", "abc", 0, "abc", 1, "abc", 1, 0},
+      {"a caret past the end stops there", "abc", 0, "abcd", 9, "abcd", 4, 1},
+      {"full: an insertion in the middle is refused", "12345", 5, "123X45", 4, "12345", 3, 0},
+      {"full: a replacement keeps the length", "12345", 5, "12X45", 3, "12X45", 3, 1},
+      {"a paste cut at the limit", "12", 5, "12abcdef", 8, "12abc", 5, 1},
+      {"control characters dropped", "", 0, "a\tb\x7F\n", 4, "ab", 2, 1},
+  };
+  for (const Case& k : cases) {
+    UiLayer ui;
+    auto* f = ui.add<TextField>();
+    f->max_length = k.max_length;
+    f->set_text(k.start);
+    int changes = 0;
+    f->text_changed.connect([&](const std::string&) { ++changes; });
+    f->enter_text(k.wanted, k.wanted_caret);
+    EXPECT_EQ(f->text(), k.text) << k.what;
+    EXPECT_EQ(f->caret(), k.caret) << k.what;
+    EXPECT_EQ(changes, k.changes) << k.what;
+  }
+}
+
 }  // namespace
 }  // namespace eng::test
