@@ -41,7 +41,7 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_down[l].fbo);
+    f.bind_target(t.glow_down[l].fbo);
     glViewport(0, 0, w, h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
@@ -66,7 +66,7 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     glUniform1i(up.location("u_fine"), 1);
     ColorTarget& fine = t.glow_down[l];
     if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_up[l].fbo);
+    f.bind_target(t.glow_up[l].fbo);
     glViewport(0, 0, fine.w, fine.h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, coarse);
@@ -93,6 +93,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolved.fbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ++f.stats.target_switches;
+    f.bound_target = ~0u;
     scene_tex = t.resolved.color;
   }
   glDisable(GL_DEPTH_TEST);
@@ -101,8 +103,9 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glDepthMask(GL_FALSE);
 
   bool glow = env.glow && env.glow_intensity > 0 && glow_chain(f, scene_tex, env);
+  f.stats.ms_glow = f.lap();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  f.bind_target(0);
   glViewport(0, 0, f.fb_w, f.fb_h);
   FinalFeatures features;
   features.agx = env.tonemap == ToneMap::AGX;
@@ -142,6 +145,7 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   for (FullscreenOverlay* o : folded)
     set_shader_params(fp, *f.shaders->overlay_program(*o->material), *o->material, false);
   f.fullscreen();
+  f.stats.ms_final = f.lap();
   // What could not be folded draws as passes of its own.
   std::vector<FullscreenOverlay*> rest;
   for (FullscreenOverlay* o : overlays)
