@@ -146,7 +146,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   // as many lights as the frame block holds.
   bool sun_shadows = !list.dir_lights.empty() && list.dir_lights[0]->shadow;
   LitVariant lit;
-  lit.shadow_taps = !sun_shadows ? 0 : f.quality.soft_shadows ? 5 : 1;
+  lit.shadow_taps = !sun_shadows ? 0 : f.quality.shadow_taps;
   lit.dir_lights = int(f.frame.counts[0]);
   lit.point_lights = int(f.frame.counts[1]);
   r.shaders.set_lit_variant(lit);
