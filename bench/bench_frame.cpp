@@ -139,7 +139,8 @@ void print_pass_breakdown(eng::Renderer& r, const std::string& label, int frames
     double eng::RenderStats::*ms;
   };
   const Stage stages[] = {{"shadow map", &eng::RenderStats::ms_shadow},
-                          {"sky", &eng::RenderStats::ms_sky},
+                          {"  of it the still map's copy", &eng::RenderStats::ms_shadow_copy},
+                          {"target clear and sky", &eng::RenderStats::ms_sky},
                           {"opaque (with silhouettes)", &eng::RenderStats::ms_opaque},
                           {"transparent (effects, labels)", &eng::RenderStats::ms_transparent},
                           {"glow chain", &eng::RenderStats::ms_glow},

@@ -205,18 +205,29 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
   };
   // Each variant against the first in alternate frames: the median of the pairs' differences,
   // which the machine's load shifts alike.
-  std::vector<std::vector<double>> extra(count);
-  auto frame_ms = [&](size_t k) {
-    double t0 = now_ms();
+  // Processor time (all threads) too: a loaded machine stretches it far less than the wall clock.
+  std::vector<std::vector<double>> extra(count), extra_cpu(count);
+  auto frame_ms = [&](size_t k, double& cpu) {
+    double t0 = now_ms(), c0 = cpu_ms();
     draw(*programs[k], variants[k].sharpen_amount);
     glFinish();
+    cpu = cpu_ms() - c0;
     return now_ms() - t0;
   };
   if (!programs[0]) return;
-  for (int round = 0; round < 2; ++round) frame_ms(0);
+  double cpu = 0, base_cpu = 0;
+  for (int round = 0; round < 2; ++round) frame_ms(0, cpu);
+  std::vector<double> base_cpus;
   for (int i = 0; i < frames * 3; ++i)
     for (size_t k = 1; k < count; ++k)
-      if (programs[k]) extra[k].push_back(frame_ms(k) - frame_ms(0));
+      if (programs[k]) {
+        double t = frame_ms(k, cpu);
+        double c = cpu;
+        extra[k].push_back(t - frame_ms(0, base_cpu));
+        extra_cpu[k].push_back(c - base_cpu);
+        base_cpus.push_back(base_cpu);
+      }
+  std::sort(base_cpus.begin(), base_cpus.end());
   double base = measure(app, frames, [&] { draw(*programs[0], 0.6f); }).ms;
   std::vector<uint8_t> first;
   for (size_t k = 0; k < count; ++k) {
@@ -233,10 +244,14 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
       off += d > 2;
     }
     std::sort(extra[k].begin(), extra[k].end());
+    std::sort(extra_cpu[k].begin(), extra_cpu[k].end());
     double ms = k == 0 ? base : base + extra[k][extra[k].size() / 2];
+    double cpu_extra = k == 0 ? 0 : extra_cpu[k][extra_cpu[k].size() / 2];
     std::printf(
-        "%-30s %7.2f ms %7.2f fill units   differs by up to %3d, %5.2f%% of pixels by > 2\n",
-        variants[k].name, ms, (ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms), worst,
+        "%-30s %7.2f ms %7.2f fill units %+7.2f cpu-ms (of %.2f)  differs by up to %3d, %5.2f%% "
+        "of pixels by > 2\n",
+        variants[k].name, ms, (ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms), cpu_extra,
+        base_cpus.empty() ? 0 : base_cpus[base_cpus.size() / 2], worst,
         100.0 * off / (px.size() / 4));
   }
   glDeleteVertexArrays(1, &vao);

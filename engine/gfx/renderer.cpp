@@ -161,7 +161,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   list.build_items(r.shaders, r.labels, f.instance_buffer, lod);
   f.lap();
   bool shadows = shadow_pass(f, list);
-  double ms_shadow = f.lap();
+  double ms_shadow = f.lap() + f.stats.ms_shadow + f.stats.ms_shadow_copy;
   if (!shadows) {
     f.frame.counts[2] = 0;
     lit.shadow_taps = 0;

@@ -28,11 +28,12 @@ struct RenderStats {
   // Times the drawn framebuffer changed (software GL finishes the old one's work each time).
   int target_switches = 0;
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
-  // GPU, which slows the frame a little). The scene is its sky, its opaque items (with the
-  // silhouettes among them) and its transparent ones (effects and labels); post is the glow
-  // chain and the final pass.
+  // GPU, which slows the frame a little). The scene is its target's clear and sky, its opaque
+  // items (with the silhouettes among them) and its transparent ones (effects and labels); post
+  // is the glow chain and the final pass.
   double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;
   double ms_sky = 0, ms_opaque = 0, ms_transparent = 0, ms_glow = 0, ms_final = 0;
+  double ms_shadow_copy = 0;  // of ms_shadow: the kept still casters' map copied into the frame's
 };
 
 // What a measuring run can leave out of the frame, to learn its cost from the difference.

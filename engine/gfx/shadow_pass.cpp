@@ -153,9 +153,12 @@ bool shadow_pass(FrameState& f, RenderList& list) {
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.shadow_still.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.shadow.fbo);
+    // Timed apart when measuring (what came before counts to the shadow pass).
+    f.stats.ms_shadow = f.lap();
     glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     ++f.stats.target_switches;
     f.bound_target = ~0u;
+    f.stats.ms_shadow_copy = f.lap();
   }
   f.bind_target(t.shadow.fbo);
   if (!still) {
