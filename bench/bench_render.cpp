@@ -287,23 +287,27 @@ void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms
   for (eng::QualityLevel q :
        {eng::QualityLevel::HIGH, eng::QualityLevel::MEDIUM, eng::QualityLevel::LOW}) {
     r.quality().force(q);
-    std::vector<double> diffs;
+    std::vector<double> diffs, cpu_diffs;
     for (int i = 0; i < pairs + 2; ++i) {
-      double t[2];
+      double t[2], c[2];
       for (int on = 0; on < 2; ++on) {
         env->settings.glow = on == 1;
-        double t0 = now_ms();
+        double t0 = now_ms(), c0 = cpu_ms();
         r.render(scene, vp, 1.0);
         glFinish();
         t[on] = now_ms() - t0;
+        c[on] = cpu_ms() - c0;
       }
-      if (i >= 2) diffs.push_back(t[1] - t[0]);
+      if (i >= 2) diffs.push_back(t[1] - t[0]), cpu_diffs.push_back(c[1] - c[0]);
     }
     std::sort(diffs.begin(), diffs.end());
+    std::sort(cpu_diffs.begin(), cpu_diffs.end());
     double ms = diffs[diffs.size() / 2];
-    std::printf("glow chain (%s)%*s %8.2f ms %7.2f fill units (on - off, median of %d pairs)\n",
-                eng::quality_name(q), int(11 - std::string(eng::quality_name(q)).size()), "", ms,
-                ms / std::max(1e-3, fill_ms - clear_ms), pairs);
+    std::printf(
+        "glow chain (%s)%*s %8.2f ms %7.2f fill units %+7.2f cpu-ms (on - off, median of %d "
+        "pairs)\n",
+        eng::quality_name(q), int(11 - std::string(eng::quality_name(q)).size()), "", ms,
+        ms / std::max(1e-3, fill_ms - clear_ms), cpu_diffs[cpu_diffs.size() / 2], pairs);
   }
   r.quality().force(before);
 }

@@ -360,6 +360,10 @@ uniform sampler2D u_coarse;
 uniform sampler2D u_fine;
 uniform vec2 u_texel;       // of the coarse level
 uniform vec2 u_fine_texel;  // of the fine level
+#ifdef COARSER
+uniform sampler2D u_coarser;  // the level below the coarse one
+uniform vec2 u_coarser_texel;
+#endif
 // A 3 x 3 tent of bilinear taps, `o` apart.
 vec3 tent(sampler2D s, vec2 uv, vec2 o) {
   vec3 c = texture(s, uv).rgb * 4.0;
@@ -377,7 +381,13 @@ void main() {
 #else
   vec3 fine = texture(u_fine, v_uv).rgb;
 #endif
-  o_color = vec4(tent(u_coarse, v_uv, u_texel) + fine, 1.0);
+  vec3 sum = tent(u_coarse, v_uv, u_texel) + fine;
+#ifdef COARSER
+  // The coarser level as its own step up and the next would have spread it: one tent as wide
+  // as the two (their spreads add as squares: 1 and 1/2 of its texel make 1.12).
+  sum += tent(u_coarser, v_uv, u_coarser_texel * 1.118);
+#endif
+  o_color = vec4(sum, 1.0);
 }
 )";
 

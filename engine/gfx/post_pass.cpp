@@ -57,27 +57,34 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   }
   // The last step up (to the first level) is the final pass's: it adds the first level to the
   // coarser sum it scales up, which saves a pass and the target switch software GL waits on. The
-  // step before blurs its fine level as that last step would have.
-  GLuint coarse = t.glow_down[levels - 1].color;
-  for (int l = levels - 2; l >= 1; --l) {
-    GlProgram& up = l == 1 ? f.shaders->glow_up_last : f.shaders->glow_up;
-    up.use();
-    glUniform1i(up.location("u_coarse"), 0);
-    glUniform1i(up.location("u_fine"), 1);
-    ColorTarget& fine = t.glow_down[l];
-    if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
-    f.bind_target(t.glow_up[l].fbo);
-    glViewport(0, 0, fine.w, fine.h);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, coarse);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fine.color);
-    const ColorTarget& c = l == levels - 2 ? t.glow_down[levels - 1] : t.glow_up[l + 1];
-    glUniform2f(up.location("u_texel"), 1.0f / c.w, 1.0f / c.h);
-    glUniform2f(up.location("u_fine_texel"), 1.0f / fine.w, 1.0f / fine.h);
-    f.fullscreen();
-    coarse = t.glow_up[l].color;
+  // step before blurs its fine level as that last step would have. At four levels the coarsest
+  // joins that step too, spread as the step up it skips would have spread it: a pass less again.
+  if (levels < 3) return true;
+  bool wide = levels == 4;
+  GlProgram& up = wide ? f.shaders->glow_up_wide : f.shaders->glow_up_last;
+  const ColorTarget& fine = t.glow_down[1];
+  const ColorTarget& coarse = t.glow_down[2];
+  if (!t.glow_up[1].ensure(fine.w, fine.h, 1, false)) return false;
+  up.use();
+  glUniform1i(up.location("u_coarse"), 0);
+  glUniform1i(up.location("u_fine"), 1);
+  f.bind_target(t.glow_up[1].fbo);
+  glViewport(0, 0, fine.w, fine.h);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, coarse.color);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, fine.color);
+  glUniform2f(up.location("u_texel"), 1.0f / coarse.w, 1.0f / coarse.h);
+  glUniform2f(up.location("u_fine_texel"), 1.0f / fine.w, 1.0f / fine.h);
+  if (wide) {
+    const ColorTarget& coarser = t.glow_down[3];
+    glUniform1i(up.location("u_coarser"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, coarser.color);
+    glUniform2f(up.location("u_coarser_texel"), 1.0f / coarser.w, 1.0f / coarser.h);
   }
+  f.fullscreen();
+  glActiveTexture(GL_TEXTURE0);
   return true;
 }
 
