@@ -5,9 +5,10 @@
 // several rounds; every frame ends with a one-pixel read-back, so the GL work it queued counts.
 // A measured run that prints its figures; without a display it says so and exits 0.
 //
-//   bench_frame [--frames=N] [--rounds=N] [--shot=DIR] [--meshes]
+//   bench_frame [--frames=N] [--rounds=N] [--shot=DIR] [--meshes] [--passes]
 //   (DIR gets high.png and auto.png; --meshes lists the meshes by their triangles first, and
-//   after each quality's run the triangles drawn per mesh with the levels picked)
+//   after each quality's run the triangles drawn per mesh with the levels picked; --passes
+//   prints where each quality's frame goes, pass by pass)
 #include <epoxy/gl.h>
 #include <time.h>
 
@@ -168,6 +169,59 @@ void print_detail(const char* name, const Figures& f, double units) {
       f.stats.shadow_triangles);
 }
 
+// Where one frame's time goes, per pass: each pass timed with the GL finished around it (a probe
+// frame, slower than a real one, not in the figures above), and the parts drawn among others
+// (silhouettes among the opaque items, labels among the effects) by what leaving them out of
+// real frames saves. In milliseconds and in fill units (`unit_ms`).
+void print_pass_breakdown(eng::Renderer& r, const std::string& label, int frames, double unit_ms,
+                          const std::function<void()>& draw) {
+  struct Stage {
+    const char* name;
+    double eng::RenderStats::*ms;
+  };
+  const Stage stages[] = {{"shadow map", &eng::RenderStats::ms_shadow},
+                          {"  of it the still map's copy", &eng::RenderStats::ms_shadow_copy},
+                          {"target clear and sky", &eng::RenderStats::ms_sky},
+                          {"opaque (with silhouettes)", &eng::RenderStats::ms_opaque},
+                          {"transparent (effects, labels)", &eng::RenderStats::ms_transparent},
+                          {"glow chain", &eng::RenderStats::ms_glow},
+                          {"final pass", &eng::RenderStats::ms_final},
+                          {"interface overlays", &eng::RenderStats::ms_overlay}};
+  std::vector<std::vector<double>> per(std::size(stages));
+  std::vector<double> probe_total;
+  r.set_timing(true);
+  for (int w = 0; w < 2; ++w) timed_frame(draw);
+  for (int i = 0; i < frames * 3; ++i) {
+    probe_total.push_back(timed_frame(draw).first);
+    for (size_t k = 0; k < std::size(stages); ++k) per[k].push_back(r.stats().*stages[k].ms);
+  }
+  r.set_timing(false);
+  int switches = r.stats().target_switches;
+  std::printf("passes (%s), probe frame %.1f ms, %d target switches:\n", label.c_str(),
+              median(probe_total), switches);
+  for (size_t k = 0; k < std::size(stages); ++k) {
+    double ms = median(per[k]);
+    std::printf("  %-30s %7.2f ms %6.2f units\n", stages[k].name, ms, ms / unit_ms);
+  }
+  // Leaving-out differences: the median of frame pairs, one whole and one without the part,
+  // taken in turn so that the machine's load weighs on both alike.
+  const std::pair<const char*, unsigned> parts[] = {
+      {"silhouettes", eng::SKIP_SILHOUETTES},
+      {"labels", eng::SKIP_LABELS},
+      {"effects (transparent meshes)", eng::SKIP_EFFECTS}};
+  for (auto [name, mask] : parts) {
+    std::vector<double> saved;
+    for (int i = 0; i < frames * 6; ++i) {
+      double with = timed_frame(draw).first;
+      r.set_skip(mask);
+      saved.push_back(with - timed_frame(draw).first);
+      r.set_skip(eng::SKIP_NONE);
+    }
+    double ms = median(saved);
+    std::printf("  %-30s %7.2f ms %6.2f units (left out)\n", name, ms, ms / unit_ms);
+  }
+}
+
 void print_result(const std::string& label, const Figures& f, double units) {
   // Triangles of every pass: the scene's and the shadow map's.
   std::printf("busiest wave (%s): %.1f ms, %.1f fill units, %d draw calls, %d triangles\n",
@@ -180,7 +234,7 @@ void print_result(const std::string& label, const Figures& f, double units) {
 int main(int argc, char** argv) {
   int frames = 5, rounds = 5;
   std::string shot;
-  bool meshes = false;
+  bool meshes = false, passes = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--frames=", 0) == 0) {
@@ -189,10 +243,14 @@ int main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(a.c_str() + 9));
     } else if (a == "--meshes") {
       meshes = true;
+    } else if (a == "--passes") {
+      passes = true;
     } else if (a.rfind("--shot=", 0) == 0) {
       shot = a.substr(7);
     } else {
-      std::fputs("usage: bench_frame [--frames=N] [--rounds=N] [--shot=DIR] [--meshes]\n", stderr);
+      std::fputs(
+          "usage: bench_frame [--frames=N] [--rounds=N] [--shot=DIR] [--meshes] [--passes]\n",
+          stderr);
       return 2;
     }
   }
@@ -236,6 +294,7 @@ int main(int argc, char** argv) {
   measure(r, rounds, frames, clear, fill, draw, clear_high, fill_high, high, units_high);
   save("high");
   std::vector<eng::MeshDraw> draws_high = r.mesh_draws();
+  if (passes) print_pass_breakdown(r, "high", frames, fill_high.ms - clear_high.ms, draw);
 
   // Auto: frames are drawn with their own measured times fed back until the level has held for
   // several seconds of them.
@@ -254,6 +313,9 @@ int main(int argc, char** argv) {
     print_draws("high", draws_high);
     print_draws(eng::quality_name(r.quality().level()), r.mesh_draws());
   }
+  if (passes)
+    print_pass_breakdown(r, std::string("auto at ") + eng::quality_name(r.quality().level()),
+                         frames, fill_auto.ms - clear_auto.ms, draw);
 
   print_detail("clear only", clear_high, 0);
   print_detail("one textured pass", fill_high, 1);

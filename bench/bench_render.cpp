@@ -5,7 +5,8 @@
 // in each of its variants (what edge smoothing, sharpening and glow cost). A measured run that
 // prints its figures; without a display it says so and exits 0.
 //
-//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]  (also writes FILE_objects.png)
+//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final]
+//   (the shot also writes FILE_objects.png; --final measures only the post chain's parts)
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -163,11 +164,17 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
     const char* name;
     bool smooth, sharpen;
     int glow;
+    float sharpen_amount = 0.6f;
   };
+  // The first is what the others are compared with; the last reads its edges from filtered taps
+  // as a scaled-up scene does (sharpening by none).
   const Variant variants[] = {
-      {"final: edges, glow", true, false, 0},   {"final: glow", false, false, 0},
-      {"final: sharpen, glow", false, true, 0}, {"final: edges, sharpen, glow", true, true, 0},
+      {"final: glow", false, false, 0},
+      {"final: edges, glow", true, false, 0},
+      {"final: sharpen, glow", false, true, 0},
+      {"final: edges, sharpen, glow", true, true, 0},
       {"final: plain", false, false, -1},
+      {"final: edges (filtered), glow", true, true, 0, 0.0f},
   };
   const size_t count = std::size(variants);
   std::vector<eng::GlProgram*> programs;
@@ -177,7 +184,7 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
     std::vector<eng::FullscreenOverlay*> folded;
     programs.push_back(cache.final_program(f, {}, folded));
   }
-  auto draw = [&](eng::GlProgram& p) {
+  auto draw = [&](eng::GlProgram& p, float sharpen) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -189,21 +196,43 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glUniform1i(p.location("u_scene"), 0);
     glUniform1i(p.location("u_glow"), 1);
-    glUniform4f(p.location("u_tone"), 1.25f, 0.6f, 0.1f, 0);
+    glUniform4f(p.location("u_tone"), 1.25f, sharpen, 0.1f, 0);
     glUniform4f(p.location("u_grade"), 1.28f, 1.1f, 1.0f, 0);
     glUniform4f(p.location("u_scene_texel"), 1.0f / w, 1.0f / h, 0, 0);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
   };
-  std::vector<std::vector<double>> times(count);
-  for (int round = 0; round < 5; ++round)
-    for (size_t k = 0; k < count; ++k)
-      if (programs[k]) times[k].push_back(measure(app, frames, [&] { draw(*programs[k]); }).ms);
+  // Each variant against the first in alternate frames: the median of the pairs' differences,
+  // which the machine's load shifts alike.
+  // Processor time (all threads) too: a loaded machine stretches it far less than the wall clock.
+  std::vector<std::vector<double>> extra(count), extra_cpu(count);
+  auto frame_ms = [&](size_t k, double& cpu) {
+    double t0 = now_ms(), c0 = cpu_ms();
+    draw(*programs[k], variants[k].sharpen_amount);
+    glFinish();
+    cpu = cpu_ms() - c0;
+    return now_ms() - t0;
+  };
+  if (!programs[0]) return;
+  double cpu = 0, base_cpu = 0;
+  for (int round = 0; round < 2; ++round) frame_ms(0, cpu);
+  std::vector<double> base_cpus;
+  for (int i = 0; i < frames * 3; ++i)
+    for (size_t k = 1; k < count; ++k)
+      if (programs[k]) {
+        double t = frame_ms(k, cpu);
+        double c = cpu;
+        extra[k].push_back(t - frame_ms(0, base_cpu));
+        extra_cpu[k].push_back(c - base_cpu);
+        base_cpus.push_back(base_cpu);
+      }
+  std::sort(base_cpus.begin(), base_cpus.end());
+  double base = measure(app, frames, [&] { draw(*programs[0], 0.6f); }).ms;
   std::vector<uint8_t> first;
   for (size_t k = 0; k < count; ++k) {
     if (!programs[k]) continue;
-    draw(*programs[k]);
+    draw(*programs[k], variants[k].sharpen_amount);
     std::vector<uint8_t> px = window_pixels(w, h);
     if (first.empty()) first = px;
     int worst = 0;
@@ -214,11 +243,15 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
       worst = std::max(worst, d);
       off += d > 2;
     }
-    std::sort(times[k].begin(), times[k].end());
-    double ms = times[k][times[k].size() / 2];
+    std::sort(extra[k].begin(), extra[k].end());
+    std::sort(extra_cpu[k].begin(), extra_cpu[k].end());
+    double ms = k == 0 ? base : base + extra[k][extra[k].size() / 2];
+    double cpu_extra = k == 0 ? 0 : extra_cpu[k][extra_cpu[k].size() / 2];
     std::printf(
-        "%-30s %7.2f ms %7.2f fill units   differs by up to %3d, %5.2f%% of pixels by > 2\n",
-        variants[k].name, ms, (ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms), worst,
+        "%-30s %7.2f ms %7.2f fill units %+7.2f cpu-ms (of %.2f)  differs by up to %3d, %5.2f%% "
+        "of pixels by > 2\n",
+        variants[k].name, ms, (ms - clear_ms) / std::max(1e-3, fill_ms - clear_ms), cpu_extra,
+        base_cpus.empty() ? 0 : base_cpus[base_cpus.size() / 2], worst,
         100.0 * off / (px.size() / 4));
   }
   glDeleteVertexArrays(1, &vao);
@@ -254,23 +287,27 @@ void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms
   for (eng::QualityLevel q :
        {eng::QualityLevel::HIGH, eng::QualityLevel::MEDIUM, eng::QualityLevel::LOW}) {
     r.quality().force(q);
-    std::vector<double> diffs;
+    std::vector<double> diffs, cpu_diffs;
     for (int i = 0; i < pairs + 2; ++i) {
-      double t[2];
+      double t[2], c[2];
       for (int on = 0; on < 2; ++on) {
         env->settings.glow = on == 1;
-        double t0 = now_ms();
+        double t0 = now_ms(), c0 = cpu_ms();
         r.render(scene, vp, 1.0);
         glFinish();
         t[on] = now_ms() - t0;
+        c[on] = cpu_ms() - c0;
       }
-      if (i >= 2) diffs.push_back(t[1] - t[0]);
+      if (i >= 2) diffs.push_back(t[1] - t[0]), cpu_diffs.push_back(c[1] - c[0]);
     }
     std::sort(diffs.begin(), diffs.end());
+    std::sort(cpu_diffs.begin(), cpu_diffs.end());
     double ms = diffs[diffs.size() / 2];
-    std::printf("glow chain (%s)%*s %8.2f ms %7.2f fill units (on - off, median of %d pairs)\n",
-                eng::quality_name(q), int(11 - std::string(eng::quality_name(q)).size()), "", ms,
-                ms / std::max(1e-3, fill_ms - clear_ms), pairs);
+    std::printf(
+        "glow chain (%s)%*s %8.2f ms %7.2f fill units %+7.2f cpu-ms (on - off, median of %d "
+        "pairs)\n",
+        eng::quality_name(q), int(11 - std::string(eng::quality_name(q)).size()), "", ms,
+        ms / std::max(1e-3, fill_ms - clear_ms), cpu_diffs[cpu_diffs.size() / 2], pairs);
   }
   r.quality().force(before);
 }
@@ -280,15 +317,19 @@ void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms
 int main(int argc, char** argv) {
   int frames = 15, width = 1280, height = 720;
   std::string shot;
+  bool final_only = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.rfind("--frames=", 0) == 0) {
+    if (a == "--final") {
+      final_only = true;
+    } else if (a.rfind("--frames=", 0) == 0) {
       frames = std::max(1, std::atoi(a.c_str() + 9));
     } else if (a.rfind("--size=", 0) == 0 && eng::parse_size(a.substr(7), width, height)) {
     } else if (a.rfind("--shot=", 0) == 0) {
       shot = a.substr(7);
     } else {
-      std::fputs("usage: bench_render [--frames=N] [--size=WxH] [--shot=FILE.png]\n", stderr);
+      std::fputs("usage: bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final]\n",
+                 stderr);
       return 2;
     }
   }
@@ -321,6 +362,11 @@ int main(int argc, char** argv) {
   bench::ReferencePasses reference;
   Figures clear = measure(app, frames, [&] { reference.clear(vp); });
   Figures fill = measure(app, frames, [&] { reference.fill(vp); });
+  if (final_only) {
+    final_pass_variants(app, r, *kitchen, frames, clear.ms, fill.ms);
+    glow_chain_cost(app, r, frames * 3, clear.ms, fill.ms);
+    return 0;
+  }
   Figures busy = measure(app, frames, [&] { r.render(*kitchen, vp, 1.0); });
   Figures whole = measure(app, frames, present);
   r.set_timing(true);

@@ -103,7 +103,7 @@ vec3 sky_color(vec3 d) {
             : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
 
-// The sun's shadow, SHADOW_TAPS taps of the map (0: no shadows this frame). Written without
+// The sun's shadow, SHADOW_TAPS (0, 1, 3 or 5) taps of the map (0: no shadows this frame). Written without
 // branches: software GL runs both sides of an if on every lane anyway.
 float shadow_factor(vec3 p, vec3 n, float ndl) {
 #if SHADOW_TAPS == 0
@@ -112,7 +112,18 @@ float shadow_factor(vec3 p, vec3 n, float ndl) {
   vec3 offset = n * u_shadow_params.x * (1.0 - 0.5 * ndl);
   vec4 sc = u_shadow_matrix * vec4(p + offset, 1.0);
   float z = sc.z - u_shadow_params.y;
+#if SHADOW_TAPS == 3
+  // Three taps, each filtered by the hardware comparison, 120 degrees apart on a circle turned
+  // by 45 degrees: seen along either texel axis they fall at the same uneven spacing, so the
+  // edge ramps alike whichever way it runs.
+  float r = u_shadow_params.z;
+  float lit = texture(u_shadow_map, vec3(sc.xy + vec2(0.7071, 0.7071) * r, z));
+  lit += texture(u_shadow_map, vec3(sc.xy + vec2(-0.9659, 0.2588) * r, z));
+  lit += texture(u_shadow_map, vec3(sc.xy + vec2(0.2588, -0.9659) * r, z));
+  lit /= 3.0;
+#else
   float lit = texture(u_shadow_map, vec3(sc.xy, z));
+#endif
 #if SHADOW_TAPS == 5
   // Four more taps, each filtered by the hardware comparison, on a square turned by atan(1/2):
   // seen along either texel axis they fall evenly spaced, so the edge ramps smoothly without
@@ -349,6 +360,10 @@ uniform sampler2D u_coarse;
 uniform sampler2D u_fine;
 uniform vec2 u_texel;       // of the coarse level
 uniform vec2 u_fine_texel;  // of the fine level
+#ifdef COARSER
+uniform sampler2D u_coarser;  // the level below the coarse one
+uniform vec2 u_coarser_texel;
+#endif
 // A 3 x 3 tent of bilinear taps, `o` apart.
 vec3 tent(sampler2D s, vec2 uv, vec2 o) {
   vec3 c = texture(s, uv).rgb * 4.0;
@@ -366,7 +381,13 @@ void main() {
 #else
   vec3 fine = texture(u_fine, v_uv).rgb;
 #endif
-  o_color = vec4(tent(u_coarse, v_uv, u_texel) + fine, 1.0);
+  vec3 sum = tent(u_coarse, v_uv, u_texel) + fine;
+#ifdef COARSER
+  // The coarser level as its own step up and the next would have spread it: one tent as wide
+  // as the two (their spreads add as squares: 1 and 1/2 of its texel make 1.12).
+  sum += tent(u_coarser, v_uv, u_coarser_texel * 1.118);
+#endif
+  o_color = vec4(sum, 1.0);
 }
 )";
 

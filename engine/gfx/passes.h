@@ -71,9 +71,17 @@ struct FrameState {
   QualitySettings quality;
   Vec2 logical{1280, 720};
   double time = 0;
+  unsigned skip = SKIP_NONE;  // RenderSkip
+  bool timing = false;
+  double lap_start = 0;
 
   // One triangle over the whole target.
   void fullscreen();
+  // Binds `fbo` for drawing (and reading), counting the switch when it changes.
+  void bind_target(GLuint fbo);
+  GLuint bound_target = ~0u;
+  // Milliseconds since the last lap once the GL has finished (0 without timing).
+  double lap();
 };
 
 // Fills the frame block from the camera, environment and lights.

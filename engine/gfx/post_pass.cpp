@@ -41,7 +41,7 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
     int step = l == 0 ? f.quality.glow_first_step : 2;
     int w = std::max(1, sw / step), h = std::max(1, sh / step);
     if (!t.glow_down[l].ensure(w, h, 1, false)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_down[l].fbo);
+    f.bind_target(t.glow_down[l].fbo);
     glViewport(0, 0, w, h);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
@@ -57,27 +57,34 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   }
   // The last step up (to the first level) is the final pass's: it adds the first level to the
   // coarser sum it scales up, which saves a pass and the target switch software GL waits on. The
-  // step before blurs its fine level as that last step would have.
-  GLuint coarse = t.glow_down[levels - 1].color;
-  for (int l = levels - 2; l >= 1; --l) {
-    GlProgram& up = l == 1 ? f.shaders->glow_up_last : f.shaders->glow_up;
-    up.use();
-    glUniform1i(up.location("u_coarse"), 0);
-    glUniform1i(up.location("u_fine"), 1);
-    ColorTarget& fine = t.glow_down[l];
-    if (!t.glow_up[l].ensure(fine.w, fine.h, 1, false)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, t.glow_up[l].fbo);
-    glViewport(0, 0, fine.w, fine.h);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, coarse);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, fine.color);
-    const ColorTarget& c = l == levels - 2 ? t.glow_down[levels - 1] : t.glow_up[l + 1];
-    glUniform2f(up.location("u_texel"), 1.0f / c.w, 1.0f / c.h);
-    glUniform2f(up.location("u_fine_texel"), 1.0f / fine.w, 1.0f / fine.h);
-    f.fullscreen();
-    coarse = t.glow_up[l].color;
+  // step before blurs its fine level as that last step would have. At four levels the coarsest
+  // joins that step too, spread as the step up it skips would have spread it: a pass less again.
+  if (levels < 3) return true;
+  bool wide = levels == 4;
+  GlProgram& up = wide ? f.shaders->glow_up_wide : f.shaders->glow_up_last;
+  const ColorTarget& fine = t.glow_down[1];
+  const ColorTarget& coarse = t.glow_down[2];
+  if (!t.glow_up[1].ensure(fine.w, fine.h, 1, false)) return false;
+  up.use();
+  glUniform1i(up.location("u_coarse"), 0);
+  glUniform1i(up.location("u_fine"), 1);
+  f.bind_target(t.glow_up[1].fbo);
+  glViewport(0, 0, fine.w, fine.h);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, coarse.color);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, fine.color);
+  glUniform2f(up.location("u_texel"), 1.0f / coarse.w, 1.0f / coarse.h);
+  glUniform2f(up.location("u_fine_texel"), 1.0f / fine.w, 1.0f / fine.h);
+  if (wide) {
+    const ColorTarget& coarser = t.glow_down[3];
+    glUniform1i(up.location("u_coarser"), 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, coarser.color);
+    glUniform2f(up.location("u_coarser_texel"), 1.0f / coarser.w, 1.0f / coarser.h);
   }
+  f.fullscreen();
+  glActiveTexture(GL_TEXTURE0);
   return true;
 }
 
@@ -93,6 +100,8 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.resolved.fbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ++f.stats.target_switches;
+    f.bound_target = ~0u;
     scene_tex = t.resolved.color;
   }
   glDisable(GL_DEPTH_TEST);
@@ -101,8 +110,9 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glDepthMask(GL_FALSE);
 
   bool glow = env.glow && env.glow_intensity > 0 && glow_chain(f, scene_tex, env);
+  f.stats.ms_glow = f.lap();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  f.bind_target(0);
   glViewport(0, 0, f.fb_w, f.fb_h);
   FinalFeatures features;
   features.agx = env.tonemap == ToneMap::AGX;
@@ -142,6 +152,7 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   for (FullscreenOverlay* o : folded)
     set_shader_params(fp, *f.shaders->overlay_program(*o->material), *o->material, false);
   f.fullscreen();
+  f.stats.ms_final = f.lap();
   // What could not be folded draws as passes of its own.
   std::vector<FullscreenOverlay*> rest;
   for (FullscreenOverlay* o : overlays)

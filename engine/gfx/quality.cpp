@@ -33,11 +33,11 @@ bool parse_quality(std::string_view text, bool& automatic, QualityLevel& level) 
 QualitySettings quality_settings(QualityLevel q) {
   switch (q) {
     case QualityLevel::LOW:
-      return {0.6, false, 8, 3, 50, true, 1.5};
+      return {0.6, 1, 8, 3, 50, true, 1.5};
     case QualityLevel::MEDIUM:
-      return {0.75, false, 8, 3, 40, true, 1.0};
+      return {0.75, 1, 8, 3, 40, true, 1.0};
     case QualityLevel::HIGH:
-      return {1.0, true, 4, 4, 30, true, 0};
+      return {1.0, 3, 4, 4, 30, true, 0};
   }
   return {};
 }

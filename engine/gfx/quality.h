@@ -3,7 +3,7 @@
 // level from the frames' own times so that a player never has to. At "high" the frame is drawn
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
 // final pass scales it up, smoothing its edges and sharpening it as it does), with one tap of
-// the shadow map instead of five, the glow at half its resolution (one level fewer, so it
+// the shadow map instead of three, the glow at half its resolution (one level fewer, so it
 // spreads as far) and coarser levels of detail.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
@@ -24,7 +24,7 @@ bool parse_quality(std::string_view text, bool& automatic, QualityLevel& level);
 
 struct QualitySettings {
   double render_scale = 1.0;  // of the window's size, for the scene and its post chain
-  bool soft_shadows = true;   // five filtered taps of the shadow map, else one
+  int shadow_taps = 3;        // filtered taps of the shadow map: 3 (soft) or 1
   int glow_first_step = 4;    // the glow chain starts at 1/N of the scene's size
   int glow_levels = 4;        // and has this many levels (2 to 4), each half the one before
   // Levels of detail: the screen area each drawn triangle should have at least.

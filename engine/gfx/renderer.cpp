@@ -23,7 +23,6 @@ namespace eng {
 struct Renderer::Impl {
   bool ready = false;
   uint64_t generation = 0;
-  bool timing = false;
   ShaderCache shaders;
   RenderTargets targets;
   LabelBatch labels;
@@ -32,10 +31,6 @@ struct Renderer::Impl {
   int last_w = 0, last_h = 0;
   bool scene_drawn = false;
   std::vector<MeshDraw> mesh_draws;  // of the last frame
-
-  // Milliseconds since the last lap, after the GPU has finished (0 without timing).
-  double lap();
-  double lap_start = 0;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -104,21 +99,13 @@ void Renderer::set_shadow_map_size(int size) {
   impl_->frame.shadow_size = std::clamp(size, 256, 8192);
 }
 void Renderer::set_timing(bool on) {
-  impl_->timing = on;
+  impl_->frame.timing = on;
+}
+void Renderer::set_skip(unsigned mask) {
+  impl_->frame.skip = mask;
 }
 QualityController& Renderer::quality() {
   return impl_->quality;
-}
-
-double Renderer::Impl::lap() {
-  if (!timing) return 0;
-  glFinish();
-  double now =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-  double ms = now - lap_start;
-  lap_start = now;
-  return ms;
 }
 
 Camera* Renderer::find_camera(Node& root) {
@@ -130,6 +117,8 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   FrameState& f = r.frame;
   f.stats = {};
   if (!r.ready) return;
+  // Other code may have bound any framebuffer between frames.
+  f.bound_target = ~0u;
   f.fb_w = std::max(1, int(std::lround(vp.width * vp.content_scale)));
   f.fb_h = std::max(1, int(std::lround(vp.height * vp.content_scale)));
   f.logical = {vp.width, vp.height};
@@ -148,7 +137,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   Camera* cam = find_camera(root);
   if (!cam) {
     Color bg = env.background_color;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    f.bind_target(0);
     glViewport(0, 0, f.fb_w, f.fb_h);
     glClearColor(float(bg.r), float(bg.g), float(bg.b), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -162,7 +151,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   // as many lights as the frame block holds.
   bool sun_shadows = !list.dir_lights.empty() && list.dir_lights[0]->shadow;
   LitVariant lit;
-  lit.shadow_taps = !sun_shadows ? 0 : f.quality.soft_shadows ? 5 : 1;
+  lit.shadow_taps = !sun_shadows ? 0 : f.quality.shadow_taps;
   lit.dir_lights = int(f.frame.counts[0]);
   lit.point_lights = int(f.frame.counts[1]);
   r.shaders.set_lit_variant(lit);
@@ -176,9 +165,9 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   lod.screen_area = double(f.scene_w) * f.scene_h;
   list.build_items(r.shaders, r.labels, f.instance_buffer, lod);
   r.mesh_draws.swap(list.mesh_draws);
-  r.lap();
+  f.lap();
   bool shadows = shadow_pass(f, list);
-  double ms_shadow = r.lap();
+  double ms_shadow = f.lap() + f.stats.ms_shadow + f.stats.ms_shadow_copy;
   if (!shadows) {
     f.frame.counts[2] = 0;
     lit.shadow_taps = 0;
@@ -194,13 +183,13 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   if (!r.targets.scene.ensure(f.scene_w, f.scene_h, f.msaa, true)) return;
   scene_pass(f, list, env);
   r.scene_drawn = true;
-  double ms_scene = r.lap();
+  double ms_scene = f.lap() + f.stats.ms_sky + f.stats.ms_opaque + f.stats.ms_transparent;
 
   post_pass(f, list.overlays, env);
-  double ms_post = r.lap();
+  double ms_post = f.lap() + f.stats.ms_glow + f.stats.ms_final;
   overlay_pass(f, list.overlays);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  double ms_overlay = r.lap();
+  f.bind_target(0);
+  double ms_overlay = f.lap();
   f.stats.ms_shadow = ms_shadow, f.stats.ms_scene = ms_scene;
   f.stats.ms_post = ms_post, f.stats.ms_overlay = ms_overlay;
 }

@@ -26,9 +26,23 @@ struct RenderStats {
   int instanced_batches = 0;
   int triangles = 0;         // in the main passes
   int shadow_triangles = 0;  // into the shadow maps
+  // Times the drawn framebuffer changed (software GL finishes the old one's work each time).
+  int target_switches = 0;
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
-  // GPU, which slows the frame a little).
+  // GPU, which slows the frame a little). The scene is its target's clear and sky, its opaque
+  // items (with the silhouettes among them) and its transparent ones (effects and labels); post
+  // is the glow chain and the final pass.
   double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;
+  double ms_sky = 0, ms_opaque = 0, ms_transparent = 0, ms_glow = 0, ms_final = 0;
+  double ms_shadow_copy = 0;  // of ms_shadow: the kept still casters' map copied into the frame's
+};
+
+// What a measuring run can leave out of the frame, to learn its cost from the difference.
+enum RenderSkip : unsigned {
+  SKIP_NONE = 0,
+  SKIP_SILHOUETTES = 1,  // items drawn only where hidden
+  SKIP_LABELS = 2,
+  SKIP_EFFECTS = 4,  // transparent mesh items
 };
 
 class Renderer {
@@ -64,6 +78,8 @@ class Renderer {
   void set_shadow_map_size(int size);
   // Measures each stage of the frame into stats() (for benchmarks).
   void set_timing(bool on);
+  // Leaves the parts of RenderSkip in `mask` out of the frames (for benchmarks; default none).
+  void set_skip(unsigned mask);
   // The level of detail frames are drawn at (default: forced "high"). The owner of the frame
   // loop feeds it the frame times when it is automatic.
   QualityController& quality();

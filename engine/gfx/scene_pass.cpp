@@ -99,6 +99,15 @@ void draw_sky(FrameState& f) {
   glEnable(GL_DEPTH_TEST);
 }
 
+// Leaves out what a measuring run asked to (see RenderSkip).
+bool skipped(const FrameState& f, const DrawItem& it, bool shadow_pass) {
+  if (!f.skip || shadow_pass) return false;
+  if (it.label) return f.skip & SKIP_LABELS;
+  if (!it.material) return false;
+  if (it.material->only_where_hidden) return f.skip & SKIP_SILHOUETTES;
+  return (f.skip & SKIP_EFFECTS) && it.material->transparent();
+}
+
 }  // namespace
 
 void draw_items(FrameState& f, std::vector<DrawItem>& items, bool shadow_pass,
@@ -116,6 +125,10 @@ void draw_items(FrameState& f, std::vector<DrawItem>& items, bool shadow_pass,
   size_t i = 0;
   while (i < items.size()) {
     DrawItem& it = items[i];
+    if (skipped(f, it, shadow_pass)) {
+      ++i;
+      continue;
+    }
     if (it.label) {
       f.labels->draw(*it.label, f.view_proj, f.shaders->label, stats);
       any_bound = false;
@@ -165,7 +178,7 @@ void draw_items(FrameState& f, std::vector<DrawItem>& items, bool shadow_pass,
 }
 
 void scene_pass(FrameState& f, RenderList& list, const EnvironmentSettings& env) {
-  glBindFramebuffer(GL_FRAMEBUFFER, f.targets->scene.fbo);
+  f.bind_target(f.targets->scene.fbo);
   GLenum buf = GL_COLOR_ATTACHMENT0;
   glDrawBuffers(1, &buf);
   glViewport(0, 0, f.scene_w, f.scene_h);
@@ -174,9 +187,12 @@ void scene_pass(FrameState& f, RenderList& list, const EnvironmentSettings& env)
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (env.background == Background::SKY) draw_sky(f);
+  f.stats.ms_sky = f.lap();
   glEnable(GL_DEPTH_TEST);
   draw_items(f, list.opaque, false, nullptr);
+  f.stats.ms_opaque = f.lap();
   draw_items(f, list.transparent, false, nullptr);
+  f.stats.ms_transparent = f.lap();
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }

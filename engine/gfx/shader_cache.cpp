@@ -124,6 +124,10 @@ bool ShaderCache::init(GlslDialect dialect, uint64_t generation, std::string& lo
   ok = ok && glow_up_last.build(shaders::FULLSCREEN_VERTEX,
                                 std::string("#define BLUR_FINE\n") + shaders::GLOW_UP_FRAGMENT,
                                 dialect, log);
+  ok = ok && glow_up_wide.build(
+                 shaders::FULLSCREEN_VERTEX,
+                 std::string("#define BLUR_FINE\n#define COARSER\n") + shaders::GLOW_UP_FRAGMENT,
+                 dialect, log);
   ok = ok && label.build(shaders::LABEL_VERTEX, shaders::LABEL_FRAGMENT, dialect, log);
   return ok;
 }

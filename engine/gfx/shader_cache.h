@@ -67,7 +67,7 @@ class ShaderCache {
   bool init(GlslDialect dialect, uint64_t generation, std::string& log);
   void release();
 
-  GlProgram shadow, sky, glow_threshold, glow_down, glow_up, glow_up_last, label;
+  GlProgram shadow, sky, glow_threshold, glow_down, glow_up, glow_up_last, glow_up_wide, label;
 
   // This frame's lighting, for the lit programs handed out next.
   void set_lit_variant(const LitVariant& v) { variant_ = v; }

@@ -1,5 +1,6 @@
 // The frame block and the sun's shadow map.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,23 @@ void FrameState::fullscreen() {
   glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.draw_calls;
+}
+
+void FrameState::bind_target(GLuint fbo) {
+  if (fbo != bound_target) ++stats.target_switches;
+  bound_target = fbo;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+double FrameState::lap() {
+  if (!timing) return 0;
+  glFinish();
+  double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+  double ms = now - lap_start;
+  lap_start = now;
+  return ms;
 }
 
 void setup_frame(FrameState& f, const RenderList& list, const Camera& cam,
@@ -128,16 +146,21 @@ bool shadow_pass(FrameState& f, RenderList& list) {
   if (still) {
     uint64_t key = still_key(light_vp, list.still_casters);
     if (key != t.still_key) {
-      glBindFramebuffer(GL_FRAMEBUFFER, t.shadow_still.fbo);
+      f.bind_target(t.shadow_still.fbo);
       glClear(GL_DEPTH_BUFFER_BIT);
       draw_items(f, list.still_casters, true, &light_vp);
       t.still_key = key;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.shadow_still.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.shadow.fbo);
+    // Timed apart when measuring (what came before counts to the shadow pass).
+    f.stats.ms_shadow = f.lap();
     glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    ++f.stats.target_switches;
+    f.bound_target = ~0u;
+    f.stats.ms_shadow_copy = f.lap();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, t.shadow.fbo);
+  f.bind_target(t.shadow.fbo);
   if (!still) {
     glClear(GL_DEPTH_BUFFER_BIT);
     // Without a kept map the still casters draw with the others.

@@ -42,7 +42,7 @@ std::vector<Program> engine_programs() {
   // Every variant the renderer can ask for: the standard material's features with each number
   // of shadow taps, the numbers of lights from none to the most, and the final pass's features.
   for (unsigned features = 0; features < 8; ++features)
-    for (int taps : {0, 1, 5})
+    for (int taps : {0, 1, 3, 5})
       out.push_back({"standard, features " + std::to_string(features) + ", " +
                          std::to_string(taps) + " shadow taps",
                      lit_vertex(), standard_fragment_source(features, {taps, 2, 1})});

@@ -118,5 +118,39 @@ TEST_F(ShadowCast, StillCastersAreDrawnOnlyWhenTheMapMoves) {
   EXPECT_EQ(renderer().stats().shadow_triangles, first) << "the map moved but was not redrawn";
 }
 
+// The soft shadow of "high" (three filtered taps round each point) against the single tap of
+// "low", across the side edge of a box's shadow: the same darkness inside and light outside (the
+// taps are weighed, not summed), and a ramp between them that only rises (no bands).
+TEST_F(ShadowCast, SoftShadowsKeepTheirDarknessAndRampEvenly) {
+  build(Mesh::box({1, 1, 1}), Mesh::sphere(0.5, 32, 16));
+  struct Edge {
+    double dark = 0, light = 0;
+    int between = 0;  // samples part-way between the two
+    bool rising = true;
+  };
+  auto edge_at = [&](QualityLevel level) {
+    renderer().quality().force(level);
+    draw(quality_name(level));
+    // From inside the box's shadow (beyond its -x side) out through its edge along z.
+    Edge e;
+    std::vector<double> line;
+    for (double z = 0.1; z <= 1.2; z += 0.01) line.push_back(seen({-1.4, 0, z}, 0).luma());
+    e.dark = line.front(), e.light = line.back();
+    for (size_t i = 0; i < line.size(); ++i) {
+      e.between += line[i] > e.dark + 6 && line[i] < e.light - 6;
+      if (i > 0 && line[i] < line[i - 1] - 3) e.rising = false;
+    }
+    return e;
+  };
+  Edge high = edge_at(QualityLevel::HIGH), low = edge_at(QualityLevel::LOW);
+  renderer().quality().force(QualityLevel::HIGH);
+  EXPECT_LT(high.dark, high.light - 30) << "no shadow at the edge's inner end";
+  EXPECT_NEAR(high.dark, low.dark, 4);
+  EXPECT_NEAR(high.light, low.light, 4);
+  EXPECT_TRUE(high.rising);
+  EXPECT_TRUE(low.rising);
+  EXPECT_GE(high.between, 6) << "a hard edge at high";
+}
+
 }  // namespace
 }  // namespace eng::test
