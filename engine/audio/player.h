@@ -45,7 +45,9 @@ class Player {
   Signal<> finished;
 
  private:
-  static constexpr int BUFFERS = 4;
+  // Queued ahead: 8 chunks, 1.5 s of a 44.1 kHz track, so a frame that slow (software GL in a
+  // browser can draw one frame a second) still finds sound queued and the music does not break.
+  static constexpr int BUFFERS = 8;
   static constexpr size_t CHUNK_FRAMES = 8192;
 
   bool uses_openal() const { return source_ != 0; }

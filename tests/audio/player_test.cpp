@@ -127,6 +127,22 @@ TEST_F(LoopbackTest, StopAndReplaceRaiseNoEnd) {
   EXPECT_EQ(ends, 0);
 }
 
+TEST_F(LoopbackTest, AFrameOfASecondFindsTheTrackStillQueued) {
+  // A 44.1 kHz track and one update a second, as a browser drawing in software may manage:
+  // the queue outlasts the frame, so there is no gap in the sound.
+  auto track = eng::Sound::from_pcm16(sine(6.0, 441, 0.5, 44100), 44100);
+  eng::Player player(device);
+  player.play(track);
+  std::vector<float> out(RATE);
+  for (int frame = 0; frame < 4; ++frame) {
+    device->render(out.data(), out.size());
+    player.update(1.0);
+    // The last tenth of each second still sounds.
+    EXPECT_GT(rms(out, size_t(RATE * 0.9), out.size()), 0.3) << "frame " << frame;
+  }
+  EXPECT_TRUE(player.playing());
+}
+
 TEST_F(LoopbackTest, StreamsAFileLongerThanItsBuffersToTheEnd) {
   auto path = std::filesystem::temp_directory_path() /
               ("tarvoline_stream_" + std::to_string(getpid()) + ".ogg");

@@ -48,9 +48,16 @@ try {
     fail(`the menu track did not start on arrival: ${JSON.stringify((await gameState(page)).sound)}`);
   else if ((await gameState(page)).sound.track !== waiting)
     fail(`another track than the awaited one plays: ${(await gameState(page)).sound.track}`);
-  const sources = await page.evaluate(() =>
-    Object.values(AL.currentCtx.sources).filter((s) => s.state === 0x1012).length);
-  if (sources < 1) fail('no OpenAL source plays the menu track');
+  // A source is playing (AL_PLAYING) at some moment of the next seconds: at a frame a second or
+  // slower (a loaded machine) a source can be between its queue running out and the refill.
+  const sourcePlays = async () => page.evaluate(() =>
+    Object.values(AL.currentCtx.sources).some((s) => s.state === 0x1012));
+  let plays = false;
+  for (const start = Date.now(); !plays && Date.now() - start < 10000;) {
+    plays = await sourcePlays();
+    if (!plays) await page.waitForTimeout(100);
+  }
+  if (!plays) fail('no OpenAL source plays the menu track');
 
   // Every download ends (the game tracks with 404), menu tracks asked for first.
   const start = Date.now();
