@@ -186,6 +186,7 @@ void print_pass_breakdown(eng::Renderer& r, const std::string& label, int frames
                           {"transparent (effects, labels)", &eng::RenderStats::ms_transparent},
                           {"glow chain", &eng::RenderStats::ms_glow},
                           {"final pass", &eng::RenderStats::ms_final},
+                          {"scale-up to the window", &eng::RenderStats::ms_scale_up},
                           {"interface overlays", &eng::RenderStats::ms_overlay}};
   std::vector<std::vector<double>> per(std::size(stages));
   std::vector<double> probe_total;

@@ -2,7 +2,7 @@
 // crumbs, 5 traps, about 40 effects, the slipper) and a plain scene of 200 lit objects, each
 // measured with and without the stage timings, against a frame that only clears and one
 // full-window textured pass (the fill-rate unit), all in the same run; then the final pass alone
-// in each of its variants (what edge smoothing, sharpening and glow cost). A measured run that
+// in each of its variants (what edge smoothing and glow cost). A measured run that
 // prints its figures; without a display it says so and exits 0.
 //
 //   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final]
@@ -162,29 +162,24 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
   glGenVertexArrays(1, &vao);
   struct Variant {
     const char* name;
-    bool smooth, sharpen;
+    bool smooth;
     int glow;
-    float sharpen_amount = 0.6f;
   };
-  // The first is what the others are compared with; the last reads its edges from filtered taps
-  // as a scaled-up scene does (sharpening by none).
+  // The first is what the others are compared with.
   const Variant variants[] = {
-      {"final: glow", false, false, 0},
-      {"final: edges, glow", true, false, 0},
-      {"final: sharpen, glow", false, true, 0},
-      {"final: edges, sharpen, glow", true, true, 0},
-      {"final: plain", false, false, -1},
-      {"final: edges (filtered), glow", true, true, 0, 0.0f},
+      {"final: glow", false, 0},
+      {"final: edges, glow", true, 0},
+      {"final: plain", false, -1},
   };
   const size_t count = std::size(variants);
   std::vector<eng::GlProgram*> programs;
   for (const Variant& v : variants) {
     eng::FinalFeatures f;
-    f.smooth_edges = v.smooth, f.sharpen = v.sharpen, f.glow = v.glow;
+    f.smooth_edges = v.smooth, f.glow = v.glow;
     std::vector<eng::FullscreenOverlay*> folded;
     programs.push_back(cache.final_program(f, {}, folded));
   }
-  auto draw = [&](eng::GlProgram& p, float sharpen) {
+  auto draw = [&](eng::GlProgram& p) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -196,7 +191,7 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
     glBindTexture(GL_TEXTURE_2D, scene.color);
     glUniform1i(p.location("u_scene"), 0);
     glUniform1i(p.location("u_glow"), 1);
-    glUniform4f(p.location("u_tone"), 1.25f, sharpen, 0.1f, 0);
+    glUniform4f(p.location("u_tone"), 1.25f, 0, 0.1f, 0);
     glUniform4f(p.location("u_grade"), 1.28f, 1.1f, 1.0f, 0);
     glUniform4f(p.location("u_scene_texel"), 1.0f / w, 1.0f / h, 0, 0);
     glBindVertexArray(vao);
@@ -209,7 +204,7 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
   std::vector<std::vector<double>> extra(count), extra_cpu(count);
   auto frame_ms = [&](size_t k, double& cpu) {
     double t0 = now_ms(), c0 = cpu_ms();
-    draw(*programs[k], variants[k].sharpen_amount);
+    draw(*programs[k]);
     glFinish();
     cpu = cpu_ms() - c0;
     return now_ms() - t0;
@@ -228,11 +223,11 @@ void final_pass_variants(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
         base_cpus.push_back(base_cpu);
       }
   std::sort(base_cpus.begin(), base_cpus.end());
-  double base = measure(app, frames, [&] { draw(*programs[0], 0.6f); }).ms;
+  double base = measure(app, frames, [&] { draw(*programs[0]); }).ms;
   std::vector<uint8_t> first;
   for (size_t k = 0; k < count; ++k) {
     if (!programs[k]) continue;
-    draw(*programs[k], variants[k].sharpen_amount);
+    draw(*programs[k]);
     std::vector<uint8_t> px = window_pixels(w, h);
     if (first.empty()) first = px;
     int worst = 0;

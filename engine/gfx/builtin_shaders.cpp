@@ -398,9 +398,8 @@ uniform sampler2D u_scene;
 uniform sampler2D u_glow;         // the glow's first level
 uniform sampler2D u_glow_coarse;  // the sum of its coarser levels
 // Its features are fixed when the program is built: AGX (else clamped), one of GLOW_SOFT_LIGHT,
-// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES, SHARPEN (for a scene drawn smaller than
-// the window).
-uniform vec4 u_tone;   // x: exposure, y: sharpening, z: glow intensity
+// GLOW_ADD, GLOW_SCREEN (none: no glow), SMOOTH_EDGES.
+uniform vec4 u_tone;   // x: exposure, z: glow intensity
 uniform vec4 u_grade;  // x: saturation, y: contrast, z: brightness
 uniform vec4 u_scene_texel;  // xy: one pixel of the scene in uv
 uniform vec2 SCREEN_SIZE;    // for the overlays folded into this pass
@@ -447,13 +446,13 @@ float edge_luma(vec3 c) {
   return sqrt(y / (1.0 + y));
 }
 
-// The scene at this pixel: sharpened when it was drawn smaller than the window, and where the
-// brightness changes sharply, blended along the edge's direction: four bilinear taps around the
-// pixel find the edge (and their mean stands in for the blend's inner half), two more blend
-// along it. Every tap here is paid on every pixel: both sides of an if run under software GL.
+// The scene at this pixel, and where the brightness changes sharply, blended along the edge's
+// direction: four bilinear taps around the pixel find the edge (and their mean stands in for the
+// blend's inner half), two more blend along it. Every tap here is paid on every pixel: both
+// sides of an if run under software GL.
 vec3 scene_color(vec2 uv) {
   vec3 m = texture(u_scene, uv).rgb;
-#if !defined(SMOOTH_EDGES) && !defined(SHARPEN)
+#ifndef SMOOTH_EDGES
   return m;
 #else
   vec2 t = u_scene_texel.xy;
@@ -462,15 +461,6 @@ vec3 scene_color(vec2 uv) {
   vec3 csw = texture(u_scene, uv + vec2(-0.5, 0.5) * t).rgb;
   vec3 cse = texture(u_scene, uv + vec2(0.5, 0.5) * t).rgb;
   vec3 around = (cnw + cne + csw + cse) * 0.25;
-  vec3 result = m;
-#ifdef SHARPEN
-  // The pixel pushed away from the mean of the 2 x 2 boxes around it, never past the brightest
-  // or darkest of them (no halos).
-  vec3 lo_c = min(min(min(cnw, cne), min(csw, cse)), m);
-  vec3 hi_c = max(max(max(cnw, cne), max(csw, cse)), m);
-  result = clamp(m + (m - around) * u_tone.y, lo_c, hi_c);
-#endif
-#ifdef SMOOTH_EDGES
   float nw = edge_luma(cnw), ne = edge_luma(cne), sw = edge_luma(csw), se = edge_luma(cse);
   float lm = edge_luma(m);
   float lo = min(lm, min(min(nw, ne), min(sw, se)));
@@ -485,9 +475,7 @@ vec3 scene_color(vec2 uv) {
                                   texture(u_scene, uv + dir * 0.5).rgb);
   float lb = edge_luma(b);
   bool edge = hi - lo >= max(0.03, hi * 0.063);
-  result = edge ? (lb < lo || lb > hi ? around : b) : result;
-#endif
-  return result;
+  return edge ? (lb < lo || lb > hi ? around : b) : m;
 #endif
 }
 
@@ -527,6 +515,29 @@ void main() {
   float n = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
   d += (n - 0.5) / 255.0;
   o_color = vec4(clamp(d, 0.0, 1.0), 1.0);
+}
+)";
+
+// A scene drawn smaller than the window, finished at its own size into an 8-bit image, scaled up
+// to the window in one filtered tap of it. With SHARPEN the tap's place within its 2 x 2 texels
+// is pushed towards the nearest texel's centre, along a smooth curve: edges get steeper than
+// bilinear gives them, flat parts stay flat, and the result is still a blend of the four texels
+// (no halos, nothing beyond their range).
+const char* const SCALE_UP_FRAGMENT = R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+uniform sampler2D u_image;
+uniform vec4 u_scale_up;  // xy: the image's size in pixels, z: sharpening (0 to 2)
+void main() {
+  vec2 uv = v_uv;
+#ifdef SHARPEN
+  vec2 p = v_uv * u_scale_up.xy - 0.5;
+  vec2 i = floor(p);
+  vec2 f = p - i;
+  f = clamp(mix(f, f * f * (3.0 - 2.0 * f), u_scale_up.z), 0.0, 1.0);
+  uv = (i + f + 0.5) / u_scale_up.xy;
+#endif
+  o_color = vec4(texture(u_image, uv).rgb, 1.0);
 }
 )";
 

@@ -14,10 +14,11 @@ extern const char* const SHADOW_FRAGMENT;    // writes nothing (depth only)
 extern const char* const FULLSCREEN_VERTEX;  // one triangle covering the screen, v_uv 0..1
 extern const char* const SKY_FRAGMENT;
 extern const char* const
-    GLOW_DOWN_FRAGMENT;                     // downsample with a soft filter (THRESHOLD: the first)
-extern const char* const GLOW_UP_FRAGMENT;  // tent upsample added to the finer level
-extern const char* const FINAL_FRAGMENT;    // glow blend, exposure, AgX, grading, encoding
-extern const char* const OVERLAY_HEAD;      // before a game overlay file
+    GLOW_DOWN_FRAGMENT;                      // downsample with a soft filter (THRESHOLD: the first)
+extern const char* const GLOW_UP_FRAGMENT;   // tent upsample added to the finer level
+extern const char* const FINAL_FRAGMENT;     // glow blend, exposure, AgX, grading, encoding
+extern const char* const SCALE_UP_FRAGMENT;  // an 8-bit image scaled up, sharpened or not
+extern const char* const OVERLAY_HEAD;       // before a game overlay file
 extern const char* const OVERLAY_MAIN;
 extern const char* const LABEL_VERTEX;
 extern const char* const LABEL_FRAGMENT;

@@ -1,8 +1,9 @@
 #pragma once
 // The passes of one frame, in order: the sun's shadow map, the scene (sky, opaque, transparent)
 // into the HDR target, the post chain (glow, then one final pass for edge smoothing, tone
-// mapping, grading, folded overlays and encoding) into the window, and the overlays that could
-// not be folded. Each consumes the frame's RenderList and shares one FrameState.
+// mapping, grading, folded overlays and encoding) into the window, or at the scene's size and
+// then scaled up when the scene is drawn smaller, and the overlays that could not be folded. Each
+// consumes the frame's RenderList and shares one FrameState.
 #include <vector>
 
 #include "engine/gfx/quality.h"
@@ -44,6 +45,7 @@ struct FrameBlock {
 // The targets the passes draw into, made at the sizes the frame needs.
 struct RenderTargets {
   ColorTarget scene, resolved;
+  ColorTarget finished;  // 8-bit: a scene drawn smaller than the window, finished at its size
   DepthMap shadow;
   // The still casters' depth alone, kept while `still_key` (the light's view and what is in it)
   // holds; each frame starts its shadow map from a copy of it.

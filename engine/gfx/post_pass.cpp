@@ -1,5 +1,6 @@
-// After the scene: glow at reduced resolution, the final pass into the window, and the overlays
-// drawn as passes of their own.
+// After the scene: glow at reduced resolution, the final pass into the window (or, for a scene
+// drawn smaller, at the scene's size and then scaled up), and the overlays drawn as passes of
+// their own.
 #include <algorithm>
 
 #include "engine/gfx/environment.h"
@@ -13,6 +14,7 @@ namespace eng {
 void RenderTargets::release() {
   scene.release();
   resolved.release();
+  finished.release();
   shadow.release();
   shadow_still.release();
   still_key = 0;
@@ -88,6 +90,29 @@ bool glow_chain(FrameState& f, GLuint scene_tex, const EnvironmentSettings& env)
   return true;
 }
 
+// The finished image to the window: bilinear, sharpened as the quality asks (a plain filtered
+// copy should the pass not build).
+void scale_up(FrameState& f, const ColorTarget& image) {
+  GlProgram* p = f.shaders->scale_up(f.quality.sharpen > 0);
+  f.bind_target(0);
+  glViewport(0, 0, f.fb_w, f.fb_h);
+  if (!p) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, image.fbo);
+    glBlitFramebuffer(0, 0, image.w, image.h, 0, 0, f.fb_w, f.fb_h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ++f.stats.target_switches;
+    return;
+  }
+  p->use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, image.color);
+  glUniform1i(p->location("u_image"), 0);
+  glUniform4f(p->location("u_scale_up"), float(image.w), float(image.h),
+              float(std::clamp(f.quality.sharpen, 0.0, 2.0)), 0);
+  f.fullscreen();
+  f.stats.ms_scale_up = f.lap();
+}
+
 }  // namespace
 
 void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
@@ -112,8 +137,15 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   bool glow = env.glow && env.glow_intensity > 0 && glow_chain(f, scene_tex, env);
   f.stats.ms_glow = f.lap();
 
-  f.bind_target(0);
-  glViewport(0, 0, f.fb_w, f.fb_h);
+  // A scene drawn smaller than the window is finished at its own size into an 8-bit image, so
+  // the costly taps run on its pixels only, then scaled up to the window in one cheap pass.
+  const bool scaled = f.scene_w < f.fb_w || f.scene_h < f.fb_h;
+  const bool finish_small = scaled && t.finished.ensure(f.scene_w, f.scene_h, 1, false, GL_RGBA8);
+  f.bind_target(finish_small ? t.finished.fbo : 0);
+  if (finish_small)
+    glViewport(0, 0, f.scene_w, f.scene_h);
+  else
+    glViewport(0, 0, f.fb_w, f.fb_h);
   FinalFeatures features;
   features.agx = env.tonemap == ToneMap::AGX;
   features.glow = !glow                                     ? -1
@@ -122,8 +154,6 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
                                                             : 2;
   // Edges are smoothed here when the scene was not multisampled (and the quality asks for it).
   features.smooth_edges = t.scene.samples <= 1 && f.quality.smooth_edges;
-  // A scene drawn smaller than the window is scaled up here, and sharpened as it is.
-  features.sharpen = f.quality.sharpen > 0 && f.scene_w < f.fb_w;
   std::vector<FullscreenOverlay*> folded;
   GlProgram* final_program = f.shaders->final_program(features, overlays, folded);
   if (!final_program) return;
@@ -143,7 +173,7 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
   glUniform1i(fp.location("u_glow_coarse"), 2);
   // The chain sums its levels; divide so the intensity means the same at any depth.
   float intensity = glow ? float(env.glow_intensity / (levels - 1) * 2.0) : 0.f;
-  glUniform4f(fp.location("u_tone"), float(env.exposure), float(f.quality.sharpen), intensity, 0);
+  glUniform4f(fp.location("u_tone"), float(env.exposure), 0, intensity, 0);
   glUniform4f(fp.location("u_grade"), float(env.saturation), float(env.contrast),
               float(env.brightness), 0);
   glUniform4f(fp.location("u_scene_texel"), 1.0f / f.scene_w, 1.0f / f.scene_h, 0, 0);
@@ -153,6 +183,7 @@ void post_pass(FrameState& f, std::vector<FullscreenOverlay*>& overlays,
     set_shader_params(fp, *f.shaders->overlay_program(*o->material), *o->material, false);
   f.fullscreen();
   f.stats.ms_final = f.lap();
+  if (finish_small) scale_up(f, t.finished);
   // What could not be folded draws as passes of its own.
   std::vector<FullscreenOverlay*> rest;
   for (FullscreenOverlay* o : overlays)

@@ -2,9 +2,9 @@
 // How much the renderer spends on a frame, in three levels, and the controller that picks the
 // level from the frames' own times so that a player never has to. At "high" the frame is drawn
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
-// final pass scales it up, smoothing its edges and sharpening it as it does), with one tap of
-// the shadow map instead of three, the glow at half its resolution (one level fewer, so it
-// spreads as far) and coarser levels of detail.
+// final pass finishes it at that size, smoothing its edges, then it is scaled up and sharpened),
+// with one tap of the shadow map instead of three, the glow at half its resolution (one level
+// fewer, so it spreads as far) and coarser levels of detail.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
 // two seconds, and steps back up when there is room: after two windows of two seconds each in
@@ -31,7 +31,8 @@ struct QualitySettings {
   double pixels_per_triangle = 6;
   // Edge smoothing in the final pass.
   bool smooth_edges = true;
-  // How much the final pass sharpens a scene drawn smaller than the window (0: not at all).
+  // How much the scale-up of a scene drawn smaller than the window sharpens it (0: bilinear, 1:
+  // the most).
   double sharpen = 0;
 };
 QualitySettings quality_settings(QualityLevel q);

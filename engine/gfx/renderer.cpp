@@ -186,7 +186,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   double ms_scene = f.lap() + f.stats.ms_sky + f.stats.ms_opaque + f.stats.ms_transparent;
 
   post_pass(f, list.overlays, env);
-  double ms_post = f.lap() + f.stats.ms_glow + f.stats.ms_final;
+  double ms_post = f.lap() + f.stats.ms_glow + f.stats.ms_final + f.stats.ms_scale_up;
   overlay_pass(f, list.overlays);
   f.bind_target(0);
   double ms_overlay = f.lap();

@@ -31,9 +31,10 @@ struct RenderStats {
   // Milliseconds per stage, measured only with set_timing(true) (each stage then waits for the
   // GPU, which slows the frame a little). The scene is its target's clear and sky, its opaque
   // items (with the silhouettes among them) and its transparent ones (effects and labels); post
-  // is the glow chain and the final pass.
+  // is the glow chain, the final pass and its scale-up to the window (a scene drawn smaller).
   double ms_shadow = 0, ms_scene = 0, ms_post = 0, ms_overlay = 0;
   double ms_sky = 0, ms_opaque = 0, ms_transparent = 0, ms_glow = 0, ms_final = 0;
+  double ms_scale_up = 0;
   double ms_shadow_copy = 0;  // of ms_shadow: the kept still casters' map copied into the frame's
 };
 

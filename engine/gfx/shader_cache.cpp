@@ -48,12 +48,15 @@ std::string FinalFeatures::defines() const {
   if (glow == 1) d += "#define GLOW_ADD\n";
   if (glow == 2) d += "#define GLOW_SCREEN\n";
   if (smooth_edges) d += "#define SMOOTH_EDGES\n";
-  if (sharpen) d += "#define SHARPEN\n";
   return d;
 }
 
 std::string final_fragment_source(const FinalFeatures& features) {
   return features.defines() + shaders::FINAL_FRAGMENT;
+}
+
+std::string scale_up_fragment_source(bool sharpen) {
+  return std::string(sharpen ? "#define SHARPEN\n" : "") + shaders::SCALE_UP_FRAGMENT;
 }
 
 std::string overlay_fragment_source(const std::string& body) {
@@ -137,6 +140,7 @@ void ShaderCache::release() {
   surface_programs_.clear();
   overlay_programs_.clear();
   final_programs_.clear();
+  for (auto& p : scale_up_) p.reset();
 }
 
 GlProgram& ShaderCache::magenta() {
@@ -200,6 +204,17 @@ GpuProgram* ShaderCache::overlay_program(ShaderMaterial& m) {
     return gp.main->build(shaders::FULLSCREEN_VERTEX, overlay_fragment_source(gp.body), dialect_,
                           log);
   });
+}
+
+GlProgram* ShaderCache::scale_up(bool sharpen) {
+  auto& slot = scale_up_[sharpen];
+  if (!slot) {
+    slot = std::make_unique<GlProgram>();
+    std::string log;
+    if (!slot->build(shaders::FULLSCREEN_VERTEX, scale_up_fragment_source(sharpen), dialect_, log))
+      log_error("renderer", "the scale-up pass failed to build: %s", log.c_str());
+  }
+  return slot->id() ? slot.get() : nullptr;
 }
 
 GlProgram* ShaderCache::final_program(const FinalFeatures& features,

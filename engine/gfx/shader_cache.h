@@ -39,7 +39,6 @@ struct FinalFeatures {
   bool agx = true;
   int glow = -1;  // -1 none, else GlowBlend: 0 soft light, 1 add, 2 screen
   bool smooth_edges = true;
-  bool sharpen = false;  // for a scene drawn smaller than the window
   std::string defines() const;
 };
 
@@ -59,6 +58,7 @@ std::string lit_fragment_source(const std::string& surface, bool depth_only,
                                 const LitVariant& variant = {});
 std::string standard_fragment_source(unsigned features, const LitVariant& variant);
 std::string final_fragment_source(const FinalFeatures& features);
+std::string scale_up_fragment_source(bool sharpen);
 std::string overlay_fragment_source(const std::string& body);
 
 class ShaderCache {
@@ -90,6 +90,9 @@ class ShaderCache {
   GlProgram* final_program(const FinalFeatures& features,
                            const std::vector<FullscreenOverlay*>& overlays,
                            std::vector<FullscreenOverlay*>& folded);
+  // The pass that scales a finished image up to the window, sharpening it or not; null when it
+  // does not build.
+  GlProgram* scale_up(bool sharpen);
 
  private:
   GlslDialect dialect_ = GlslDialect::DESKTOP_330;
@@ -100,6 +103,7 @@ class ShaderCache {
   bool magenta_tried_ = false;
   std::map<std::string, std::shared_ptr<GpuProgram>> surface_programs_, overlay_programs_;
   std::map<std::string, std::unique_ptr<GlProgram>> final_programs_;
+  std::unique_ptr<GlProgram> scale_up_[2];
 };
 
 // Sets every uniform a game shader declares: the material's value, else the file's default.

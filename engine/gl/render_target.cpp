@@ -21,23 +21,25 @@ void ColorTarget::release() {
   if (depth) glDeleteRenderbuffers(1, &depth);
   fbo = color = depth = 0;
   w = h = samples = 0;
+  format = 0;
 }
 
-bool ColorTarget::ensure(int width, int height, int ms, bool with_depth) {
-  if (fbo && w == width && h == height && samples == ms) return true;
+bool ColorTarget::ensure(int width, int height, int ms, bool with_depth, GLenum fmt) {
+  if (fbo && w == width && h == height && samples == ms && format == fmt) return true;
   release();
-  w = width, h = height, samples = ms;
+  w = width, h = height, samples = ms, format = fmt;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   if (ms > 1) {
     glGenRenderbuffers(1, &color);
     glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, ms, GL_RGBA16F, w, h);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, ms, fmt, w, h);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
   } else {
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    GLenum type = fmt == GL_RGBA16F ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(fmt), w, h, 0, GL_RGBA, type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

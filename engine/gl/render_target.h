@@ -14,12 +14,14 @@ class ColorTarget {
   ColorTarget(const ColorTarget&) = delete;
   ColorTarget& operator=(const ColorTarget&) = delete;
 
-  // RGBA16F colour: renderbuffers when multisampled, else a linear-filtered texture.
-  bool ensure(int width, int height, int samples, bool with_depth);
+  // RGBA16F colour (or `format`): renderbuffers when multisampled, else a linear-filtered
+  // texture.
+  bool ensure(int width, int height, int samples, bool with_depth, GLenum format = GL_RGBA16F);
   void release();
 
   GLuint fbo = 0, color = 0, depth = 0;
   int w = 0, h = 0, samples = 0;
+  GLenum format = 0;
 };
 
 class DepthMap {

@@ -54,12 +54,14 @@ std::vector<Program> engine_programs() {
                  standard_fragment_source(0, {})});
   for (bool agx : {false, true})
     for (int glow : {-1, 0, 1, 2})
-      for (bool smooth : {false, true})
-        for (bool sharpen : {false, true}) {
-          FinalFeatures f;
-          f.agx = agx, f.glow = glow, f.smooth_edges = smooth, f.sharpen = sharpen;
-          out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
-        }
+      for (bool smooth : {false, true}) {
+        FinalFeatures f;
+        f.agx = agx, f.glow = glow, f.smooth_edges = smooth;
+        out.push_back({"final, " + f.defines(), full, final_fragment_source(f)});
+      }
+  for (bool sharpen : {false, true})
+    out.push_back(
+        {sharpen ? "scale-up, sharpened" : "scale-up", full, scale_up_fragment_source(sharpen)});
   return out;
 }
 
