@@ -207,13 +207,13 @@ void add_room(Scene& s) {
   Color board = srgb(0.96, 0.93, 0.86);
   Mesh boards;
   const double bh = 0.7, bd = 0.12;
-  boards.append(bevel_box({0, FLOOR_Y + bh / 2, BACK_WALL_Z + bd / 2},
-                          {SIDE_WALL_X, bh / 2, bd / 2}, 0.03, board));
+  boards.append(chamfer_box({0, FLOOR_Y + bh / 2, BACK_WALL_Z + bd / 2},
+                            {SIDE_WALL_X, bh / 2, bd / 2}, 0.03, board));
   double mid_z = (ROOM_FRONT_Z + BACK_WALL_Z) / 2, half_z = (ROOM_FRONT_Z - BACK_WALL_Z) / 2;
-  boards.append(bevel_box({-SIDE_WALL_X + bd / 2, FLOOR_Y + bh / 2, mid_z},
-                          {bd / 2, bh / 2, half_z}, 0.03, board));
-  boards.append(bevel_box({SIDE_WALL_X - bd / 2, FLOOR_Y + bh / 2, mid_z}, {bd / 2, bh / 2, half_z},
-                          0.03, board));
+  boards.append(chamfer_box({-SIDE_WALL_X + bd / 2, FLOOR_Y + bh / 2, mid_z},
+                            {bd / 2, bh / 2, half_z}, 0.03, board));
+  boards.append(chamfer_box({SIDE_WALL_X - bd / 2, FLOOR_Y + bh / 2, mid_z},
+                            {bd / 2, bh / 2, half_z}, 0.03, board));
   int boards_node = s.add_node("baseboard");
   s.add(boards_node, boards, s.material("paint_white", {1, 1, 1, 1}, 0.5));
 
@@ -356,21 +356,21 @@ void add_window(Scene& s) {
   pane.vertices[4].color = sky;
   panes.append(pane);
   const double t = 0.18;
-  frames.append(bevel_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
-                          frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
-                          frame, 1));
+  frames.append(chamfer_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12},
+                            0.04, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12},
+                            0.04, frame));
   frames.append(
-      bevel_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
+      chamfer_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
   frames.append(
-      bevel_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {0.06, (y1 - y0) / 2, 0.06},
-                          0.02, frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {(x1 - x0) / 2, 0.06, 0.06},
-                          0.02, frame, 1));
+      chamfer_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {0.06, (y1 - y0) / 2, 0.06},
+                            0.02, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {(x1 - x0) / 2, 0.06, 0.06},
+                            0.02, frame));
   // The sill, with a little pot of herbs.
-  frames.append(bevel_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5}, 0.04,
-                          frame, 1));
+  frames.append(chamfer_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5},
+                            0.04, frame));
   int node = s.add_node("window");
   int glass_mat = s.material("window_glass", {1, 1, 1, 1}, 0.1);
   s.materials[glass_mat].emissive = srgb(0.55, 0.62, 0.66);
