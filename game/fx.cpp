@@ -84,7 +84,7 @@ Fx::Fx() : Node3D("fx") {
   star_mesh_ = make_star_mesh();
   flash_mesh_ = make_flash_mesh();
   puff_mesh_ = make_puff_mesh();
-  crumb_mesh_ = eng::Mesh::box({0.035, 0.03, 0.035});
+  crumb_mesh_ = make_crumb_mesh();
   ring_mesh_ = make_ring_mesh();
   halo_mesh_ = make_halo_mesh();
 

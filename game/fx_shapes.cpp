@@ -76,4 +76,30 @@ std::shared_ptr<eng::Mesh> make_halo_mesh() {
   return mesh;
 }
 
+std::shared_ptr<eng::Mesh> make_crumb_mesh() {
+  const Vec3 size{0.035, 0.03, 0.035};
+  auto mesh = eng::Mesh::box(size);
+  mesh->name = "crumb";
+  // For a tumbling crumb a few pixels across: a tetrahedron in 4 triangles, flat shaded, on
+  // four corners of a box grown so that it covers, on average over all the ways it turns, as
+  // much of the screen as the crumb (a tetrahedron's shadow is 0.58 of its box's).
+  Vec3 h = size * (0.5 * 1.31);
+  const Vec3 corners[4] = {Vec3{1, 1, 1} * h, Vec3{1, -1, -1} * h, Vec3{-1, 1, -1} * h,
+                           Vec3{-1, -1, 1} * h};
+  std::vector<Vec3> pos, nrm;
+  for (int skip = 0; skip < 4; ++skip) {
+    Vec3 t[3];
+    for (int i = 0, k = 0; i < 4; ++i)
+      if (i != skip) t[k++] = corners[i];
+    Vec3 n = (t[1] - t[0]).cross(t[2] - t[0]).normalized();
+    if (n.dot(t[0]) < 0) std::swap(t[1], t[2]), n = n * -1.0;  // wound to face out
+    for (Vec3 p : t) {
+      pos.push_back(p);
+      nrm.push_back(n);
+    }
+  }
+  mesh->lods = {eng::Mesh::from_triangles(std::move(pos), std::move(nrm))};
+  return mesh;
+}
+
 }  // namespace game

@@ -213,6 +213,60 @@ TEST(LevelsOfDetail, CoarsestCrockeryKeepsItsBands) {
   EXPECT_GE(pieces, 5);
 }
 
+// The cabinets and knobs carry levels their builder made. The doors' fronts shade flat at
+// every level: each triangle that lies in a face of its box has that face's normal at all three
+// corners (a simplified level, folding the edges' chamfers into the fronts, shades them in
+// bands). Each knob is a mesh of its own, so that it picks its level by its own size, with a
+// coarse level of a few dozen triangles over the same box.
+TEST(LevelsOfDetail, CabinetsShadeFlatAndKnobsGoCoarseOneByOne) {
+  auto model = eng::load_glb(TARVOLINE_PROJECT_DIR "/assets/models/kitchen.glb");
+  ASSERT_TRUE(model);
+  auto* cabinets = dynamic_cast<eng::MeshInstance*>(model->find("cabinets"));
+  ASSERT_TRUE(cabinets && cabinets->mesh());
+  const eng::Mesh& cab = *cabinets->mesh();
+  ASSERT_FALSE(cab.lods.empty());
+  std::vector<const eng::Mesh*> levels{&cab};
+  for (const auto& l : cab.lods) levels.push_back(l.get());
+  for (size_t k = 0; k < levels.size(); ++k) {
+    int flat = 0, bent = 0;
+    for (const eng::Surface& s : levels[k]->surfaces)
+      for (size_t t = 0; t + 2 < s.indices.size(); t += 3) {
+        const uint32_t i[3] = {s.indices[t], s.indices[t + 1], s.indices[t + 2]};
+        eng::Vec3 face = (s.positions[i[1]] - s.positions[i[0]])
+                             .cross(s.positions[i[2]] - s.positions[i[0]])
+                             .normalized();
+        bool in_a_face = std::max({std::abs(face.x), std::abs(face.y), std::abs(face.z)}) > 0.9999;
+        if (!in_a_face) continue;
+        ++flat;
+        for (uint32_t v : i) bent += s.normals[v].dot(face) < 0.9999;
+      }
+    EXPECT_GT(flat, 100) << "level " << k;
+    EXPECT_EQ(bent, 0) << "level " << k << ": fronts shaded off their face";
+  }
+
+  eng::Node* knobs = model->find("knobs");
+  ASSERT_TRUE(knobs);
+  int count = 0;
+  std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
+    if (auto* mi = dynamic_cast<eng::MeshInstance*>(n); mi && mi->mesh()) {
+      const eng::Mesh& m = *mi->mesh();
+      SCOPED_TRACE(m.name);
+      ++count;
+      eng::Aabb full = m.bounds();
+      EXPECT_LT((full.max - full.min).length(), 0.5) << "knobs folded into one mesh";
+      ASSERT_FALSE(m.lods.empty());
+      const eng::Mesh& coarse = *m.lods.back();
+      EXPECT_GE(coarse.triangle_count(), 24u);
+      EXPECT_LE(coarse.triangle_count(), 48u);
+      eng::Aabb b = coarse.bounds();
+      EXPECT_LT((b.min - full.min).length() + (b.max - full.max).length(), 0.03) << "moved";
+    }
+    for (size_t i = 0; i < n->child_count(); ++i) walk(n->child(i));
+  };
+  walk(knobs);
+  EXPECT_GE(count, 20);
+}
+
 TEST(LevelsOfDetail, PickedByTheScreenAreaItCovers) {
   // Levels of 1000, 350 and 120 triangles, at 6 pixels per triangle.
   const std::vector<size_t> levels{1000, 350, 120};

@@ -35,13 +35,40 @@ std::shared_ptr<eng::StandardMaterial> material_of(eng::Node* n) {
 
 }  // namespace
 
-// The round shapes most effects are made of come with coarser levels of the same size, each
-// clearly coarser than the one before, so a distant puff costs a few triangles.
-TEST(FxShapes, RoundShapesHaveCoarserLevelsOfTheSameSize) {
-  for (const auto& mesh :
-       {game::make_puff_mesh(), game::make_ring_mesh(), game::make_halo_mesh()}) {
+namespace {
+
+// Surface area: a convex shape's average shadow over all the ways it can turn is a quarter of it.
+double area(const eng::Mesh& m) {
+  double a = 0;
+  for (const eng::Surface& s : m.surfaces)
+    for (size_t t = 0; t < s.triangle_count(); ++t) {
+      auto at = [&](size_t k) {
+        return s.positions[s.indices.empty() ? 3 * t + k : s.indices[3 * t + k]];
+      };
+      a += (at(1) - at(0)).cross(at(2) - at(0)).length() / 2;
+    }
+  return a;
+}
+
+}  // namespace
+
+// The shapes most effects are made of come with coarser levels, each clearly coarser than the
+// one before, so a distant puff or crumb costs a few triangles. Round ones keep their size; a
+// tumbling crumb keeps the screen it covers on average (its surface area).
+TEST(FxShapes, ShapesHaveCoarserLevelsThatCoverTheSame) {
+  struct Case {
+    std::shared_ptr<eng::Mesh> mesh;
+    size_t levels;
+    bool by_area;
+  };
+  const Case cases[] = {{game::make_puff_mesh(), 2, false},
+                        {game::make_ring_mesh(), 2, false},
+                        {game::make_halo_mesh(), 2, false},
+                        {game::make_crumb_mesh(), 1, true}};
+  for (const Case& c : cases) {
+    const auto& mesh = c.mesh;
     SCOPED_TRACE(mesh->name);
-    ASSERT_GE(mesh->lods.size(), 2u);
+    ASSERT_EQ(mesh->lods.size(), c.levels);
     size_t previous = mesh->triangle_count();
     eng::Aabb full = mesh->bounds();
     for (const auto& level : mesh->lods) {
@@ -49,8 +76,13 @@ TEST(FxShapes, RoundShapesHaveCoarserLevelsOfTheSameSize) {
       previous = level->triangle_count();
       ASSERT_EQ(level->surfaces.size(), mesh->surfaces.size());
       eng::Aabb b = level->bounds();
-      EXPECT_LT((b.extent() - full.extent()).length(), 0.1 * full.extent().length());
+      if (c.by_area)
+        EXPECT_NEAR(area(*level), area(*mesh), 0.05 * area(*mesh));
+      else
+        EXPECT_LT((b.extent() - full.extent()).length(), 0.1 * full.extent().length());
       EXPECT_LT((b.center() - full.center()).length(), 1e-9);
+      // Closed and wound outwards: nothing to see through whichever side it turns up.
+      for (const eng::Surface& s : level->surfaces) EXPECT_TRUE(s.closed());
     }
   }
 }

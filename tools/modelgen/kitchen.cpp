@@ -207,13 +207,13 @@ void add_room(Scene& s) {
   Color board = srgb(0.96, 0.93, 0.86);
   Mesh boards;
   const double bh = 0.7, bd = 0.12;
-  boards.append(bevel_box({0, FLOOR_Y + bh / 2, BACK_WALL_Z + bd / 2},
-                          {SIDE_WALL_X, bh / 2, bd / 2}, 0.03, board));
+  boards.append(chamfer_box({0, FLOOR_Y + bh / 2, BACK_WALL_Z + bd / 2},
+                            {SIDE_WALL_X, bh / 2, bd / 2}, 0.03, board));
   double mid_z = (ROOM_FRONT_Z + BACK_WALL_Z) / 2, half_z = (ROOM_FRONT_Z - BACK_WALL_Z) / 2;
-  boards.append(bevel_box({-SIDE_WALL_X + bd / 2, FLOOR_Y + bh / 2, mid_z},
-                          {bd / 2, bh / 2, half_z}, 0.03, board));
-  boards.append(bevel_box({SIDE_WALL_X - bd / 2, FLOOR_Y + bh / 2, mid_z}, {bd / 2, bh / 2, half_z},
-                          0.03, board));
+  boards.append(chamfer_box({-SIDE_WALL_X + bd / 2, FLOOR_Y + bh / 2, mid_z},
+                            {bd / 2, bh / 2, half_z}, 0.03, board));
+  boards.append(chamfer_box({SIDE_WALL_X - bd / 2, FLOOR_Y + bh / 2, mid_z},
+                            {bd / 2, bh / 2, half_z}, 0.03, board));
   int boards_node = s.add_node("baseboard");
   s.add(boards_node, boards, s.material("paint_white", {1, 1, 1, 1}, 0.5));
 
@@ -245,78 +245,101 @@ void add_room(Scene& s) {
 
 // ------------------------------------------------------------ cabinets, window
 
-// A brass knob facing +z, its foot at the origin.
-Mesh knob_mesh(Color brass) {
+// A brass knob facing +z, its foot at the origin. The coarse one keeps the bulb's outline and
+// its stem in 42 triangles: all a knob a dozen pixels across needs.
+Mesh knob_mesh(Color brass, bool coarse = false) {
   Profile knob;
-  knob.to(0, 0, brass);
-  knob.to(0.06, 0, brass);
-  knob.to(0.05, 0.1, brass);
-  knob.to(0.13, 0.18, brass);
-  knob.to(0.1, 0.26, brass);
-  knob.to(0, 0.28, brass);
-  Mesh m = knob.turn(10);
+  if (coarse) {
+    knob.to(0.06, 0, brass);  // no cap: the foot sits on the door
+    knob.to(0.05, 0.1, brass);
+    knob.to(0.13, 0.18, brass);
+    knob.to(0.1, 0.26, brass);
+    knob.to(0, 0.28, brass);
+  } else {
+    knob.to(0, 0, brass);
+    knob.to(0.06, 0, brass);
+    knob.to(0.05, 0.1, brass);
+    knob.to(0.13, 0.18, brass);
+    knob.to(0.1, 0.26, brass);
+    knob.to(0, 0.28, brass);
+  }
+  Mesh m = knob.turn(coarse ? 6 : 10);
   m.transform(trs({}, {PI / 2, 0, 0}));
   return m;
 }
+
+// The cabinets' boxes: chamfered (the light along the edges of a one-step bevel in 40 % of its
+// triangles) and, for a coarse level, sharp. Built by hand, not simplified: the simplifier bends
+// the doors' flat fronts and shades them in bands. The run of cabinets spans the view, so its
+// level goes by its size, not by how few triangles flat boxes need: they get as few as they can.
+struct CabinetBoxes {
+  Mesh chamfered, sharp;
+  void add(Vec3 center, Vec3 half, double r, Color c) {
+    chamfered.append(chamfer_box(center, half, r, c));
+    sharp.append(bevel_box(center, half, 0.0, c, 1));
+  }
+};
 
 void add_cabinets(Scene& s) {
   Color carcass = srgb(0.55, 0.72, 0.62), door = srgb(0.6, 0.78, 0.67),
         counter = srgb(0.8, 0.6, 0.4);
   Color brass = srgb(0.9, 0.72, 0.35);
-  Mesh cab, knobs;
+  CabinetBoxes cab, top;
+  std::vector<Vec3> knobs;  // where each knob's foot sits on its door
   const double x0 = -4.5, x1 = SIDE_WALL_X - 0.3;
   const double depth = 3.4, height = 6.0;
   const double front = BACK_WALL_Z + depth;
-  cab.append(bevel_box({(x0 + x1) / 2, FLOOR_Y + 0.4 + (height - 0.4) / 2, BACK_WALL_Z + depth / 2},
-                       {(x1 - x0) / 2, (height - 0.4) / 2, depth / 2}, 0.05, carcass, 1));
+  cab.add({(x0 + x1) / 2, FLOOR_Y + 0.4 + (height - 0.4) / 2, BACK_WALL_Z + depth / 2},
+          {(x1 - x0) / 2, (height - 0.4) / 2, depth / 2}, 0.05, carcass);
   // Recessed toe kick.
-  cab.append(bevel_box({(x0 + x1) / 2, FLOOR_Y + 0.2, BACK_WALL_Z + depth / 2 - 0.2},
-                       {(x1 - x0) / 2 - 0.1, 0.2, depth / 2 - 0.2}, 0.0, srgb(0.3, 0.35, 0.3), 1));
-  Mesh top = bevel_box({(x0 + x1) / 2, FLOOR_Y + height + 0.15, BACK_WALL_Z + depth / 2 + 0.1},
-                       {(x1 - x0) / 2 + 0.1, 0.15, depth / 2 + 0.1}, 0.06, counter, 1);
+  cab.add({(x0 + x1) / 2, FLOOR_Y + 0.2, BACK_WALL_Z + depth / 2 - 0.2},
+          {(x1 - x0) / 2 - 0.1, 0.2, depth / 2 - 0.2}, 0.0, srgb(0.3, 0.35, 0.3));
+  top.add({(x0 + x1) / 2, FLOOR_Y + height + 0.15, BACK_WALL_Z + depth / 2 + 0.1},
+          {(x1 - x0) / 2 + 0.1, 0.15, depth / 2 + 0.1}, 0.06, counter);
   int doors = static_cast<int>(std::floor((x1 - x0) / 2.2));
   double dw = (x1 - x0) / doors;
   for (int i = 0; i < doors; ++i) {
     double cx = x0 + dw * (i + 0.5);
     // A drawer on top, a panelled door below.
-    cab.append(bevel_box({cx, FLOOR_Y + height - 0.7, front + 0.06}, {dw / 2 - 0.08, 0.45, 0.06},
-                         0.05, door, 1));
-    cab.append(
-        bevel_box({cx, FLOOR_Y + 2.75, front + 0.06}, {dw / 2 - 0.08, 2.15, 0.06}, 0.05, door, 1));
-    cab.append(bevel_box({cx, FLOOR_Y + 2.75, front + 0.125}, {dw / 2 - 0.4, 1.8, 0.02}, 0.02,
-                         carcass, 1));
-    for (int k = 0; k < 2; ++k) {
-      Mesh m = knob_mesh(brass);
-      m.translate({cx + (i % 2 ? -1 : 1) * (dw / 2 - 0.45) * k, FLOOR_Y + (k ? 4.0 : height - 0.7),
-                   front + 0.12});
-      knobs.append(m);
-    }
+    cab.add({cx, FLOOR_Y + height - 0.7, front + 0.06}, {dw / 2 - 0.08, 0.45, 0.06}, 0.05, door);
+    cab.add({cx, FLOOR_Y + 2.75, front + 0.06}, {dw / 2 - 0.08, 2.15, 0.06}, 0.05, door);
+    cab.add({cx, FLOOR_Y + 2.75, front + 0.125}, {dw / 2 - 0.4, 1.8, 0.02}, 0.02, carcass);
+    for (int k = 0; k < 2; ++k)
+      knobs.push_back({cx + (i % 2 ? -1 : 1) * (dw / 2 - 0.45) * k,
+                       FLOOR_Y + (k ? 4.0 : height - 0.7), front + 0.12});
   }
   // Wall cupboards on either side of the window.
   const double up_y0 = FLOOR_Y + 10.0, up_y1 = FLOOR_Y + 14.5, up_depth = 1.8;
   const double win_x0 = 1.0, win_x1 = 6.5;
   for (int side = 0; side < 2; ++side) {
     double a = side ? win_x1 + 0.8 : x0, b = side ? x1 : win_x0 - 0.8;
-    cab.append(bevel_box({(a + b) / 2, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth / 2},
-                         {(b - a) / 2, (up_y1 - up_y0) / 2, up_depth / 2}, 0.05, carcass, 1));
+    cab.add({(a + b) / 2, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth / 2},
+            {(b - a) / 2, (up_y1 - up_y0) / 2, up_depth / 2}, 0.05, carcass);
     int n = std::max(1, static_cast<int>(std::round((b - a) / 2.2)));
     double w = (b - a) / n;
     for (int i = 0; i < n; ++i) {
       double cx = a + w * (i + 0.5);
-      cab.append(bevel_box({cx, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth + 0.06},
-                           {w / 2 - 0.08, (up_y1 - up_y0) / 2 - 0.1, 0.06}, 0.05, door, 1));
-      Mesh m = knob_mesh(brass);
-      m.translate(
+      cab.add({cx, (up_y0 + up_y1) / 2, BACK_WALL_Z + up_depth + 0.06},
+              {w / 2 - 0.08, (up_y1 - up_y0) / 2 - 0.1, 0.06}, 0.05, door);
+      knobs.push_back(
           {cx + (i % 2 ? -1 : 1) * (w / 2 - 0.4), up_y0 + 0.6, BACK_WALL_Z + up_depth + 0.12});
-      knobs.append(m);
     }
   }
   int cab_node = s.add_node("cabinets");
   int paint = s.material("cabinet_paint", {1, 1, 1, 1}, 0.5);
-  s.add(cab_node, cab, paint);
-  s.add(cab_node, top, s.material("counter_wood", {1, 1, 1, 1}, 0.45));
-  int knob_node = s.add_node("knobs");
-  s.add(knob_node, knobs, s.material("brass", {1, 1, 1, 1}, 0.3, 0.9));
+  int wood = s.material("counter_wood", {1, 1, 1, 1}, 0.45);
+  s.add(cab_node, cab.chamfered, paint);
+  s.add(cab_node, top.chamfered, wood);
+  s.nodes[size_t(cab_node)].lods.push_back({{cab.sharp, paint}, {top.sharp, wood}});
+  // One node per knob: each picks its own level by its own size on screen (as one group, they
+  // would span the whole run of cabinets and always draw in full).
+  int knobs_node = s.add_node("knobs");
+  int metal = s.material("brass", {1, 1, 1, 1}, 0.3, 0.9);
+  for (size_t i = 0; i < knobs.size(); ++i) {
+    int k = s.add_node("knob_" + std::to_string(i), knobs_node, knobs[i]);
+    s.add(k, knob_mesh(brass), metal);
+    s.nodes[size_t(k)].lods.push_back({{knob_mesh(brass, true), metal}});
+  }
 }
 
 void add_window(Scene& s) {
@@ -333,21 +356,21 @@ void add_window(Scene& s) {
   pane.vertices[4].color = sky;
   panes.append(pane);
   const double t = 0.18;
-  frames.append(bevel_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
-                          frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12}, 0.04,
-                          frame, 1));
+  frames.append(chamfer_box({(x0 + x1) / 2, y0 - t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12},
+                            0.04, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, y1 + t / 2, z + 0.12}, {(x1 - x0) / 2 + t, t, 0.12},
+                            0.04, frame));
   frames.append(
-      bevel_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
+      chamfer_box({x0 - t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
   frames.append(
-      bevel_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {0.06, (y1 - y0) / 2, 0.06},
-                          0.02, frame, 1));
-  frames.append(bevel_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {(x1 - x0) / 2, 0.06, 0.06},
-                          0.02, frame, 1));
+      chamfer_box({x1 + t / 2, (y0 + y1) / 2, z + 0.12}, {t, (y1 - y0) / 2, 0.12}, 0.04, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {0.06, (y1 - y0) / 2, 0.06},
+                            0.02, frame));
+  frames.append(chamfer_box({(x0 + x1) / 2, (y0 + y1) / 2, z + 0.08}, {(x1 - x0) / 2, 0.06, 0.06},
+                            0.02, frame));
   // The sill, with a little pot of herbs.
-  frames.append(bevel_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5}, 0.04,
-                          frame, 1));
+  frames.append(chamfer_box({(x0 + x1) / 2, y0 - 0.3, z + 0.5}, {(x1 - x0) / 2 + 0.5, 0.1, 0.5},
+                            0.04, frame));
   int node = s.add_node("window");
   int glass_mat = s.material("window_glass", {1, 1, 1, 1}, 0.1);
   s.materials[glass_mat].emissive = srgb(0.55, 0.62, 0.66);

@@ -159,6 +159,59 @@ Mesh bevel_box(Vec3 center, Vec3 half, double r, Color color, int bevel_segments
   return m;
 }
 
+Mesh chamfer_box(Vec3 center, Vec3 half, double r, Color color) {
+  r = std::min({r, half.x, half.y, half.z});
+  const double hs[3] = {half.x, half.y, half.z};
+  Mesh m;
+  // Vertex of corner (sx, sy, sz) (bits 0..2 set: +) on the face across `axis`.
+  auto vertex = [](int corner, int axis) { return static_cast<uint32_t>(corner * 3 + axis); };
+  for (int corner = 0; corner < 8; ++corner) {
+    double sign[3], in[3];
+    for (int c = 0; c < 3; ++c) {
+      sign[c] = corner >> c & 1 ? 1.0 : -1.0;
+      in[c] = sign[c] * (hs[c] - r);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      double p[3] = {in[0], in[1], in[2]}, n[3] = {0, 0, 0};
+      p[axis] = sign[axis] * hs[axis];
+      n[axis] = sign[axis];
+      Vertex v;
+      v.pos = center + Vec3{p[0], p[1], p[2]};
+      v.normal = {n[0], n[1], n[2]};
+      v.color = color;
+      m.add(v);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    int b = 1 << (axis + 1) % 3, c = 1 << (axis + 2) % 3, a = 1 << axis;
+    for (int side = 0; side < 2; ++side) {
+      // The face across `axis`: its four corners.
+      int s = side ? a : 0;
+      m.quad(vertex(s, axis), vertex(s | b, axis), vertex(s | b | c, axis), vertex(s | c, axis));
+    }
+    // The four edges along `axis`: between the faces across the other two axes.
+    int ub = (axis + 1) % 3, uc = (axis + 2) % 3;
+    for (int e = 0; e < 4; ++e) {
+      int k = (e & 1 ? b : 0) | (e & 2 ? c : 0);
+      m.quad(vertex(k, ub), vertex(k | a, ub), vertex(k | a, uc), vertex(k, uc));
+    }
+  }
+  for (int corner = 0; corner < 8; ++corner)
+    m.tri(vertex(corner, 0), vertex(corner, 1), vertex(corner, 2));
+  // Without a chamfer, the edges and corners have no area.
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const Vec3& p = m.vertices[m.indices[i]].pos;
+    const Vec3& q = m.vertices[m.indices[i + 1]].pos;
+    const Vec3& w = m.vertices[m.indices[i + 2]].pos;
+    if ((q - p).cross(w - p).length() > 1e-14)
+      kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+  }
+  m.indices = kept;
+  orient_to_normals(m);
+  return m;
+}
+
 Mesh tube(const std::vector<Vec3>& path, const std::vector<double>& radius, int sides,
           Color color) {
   Mesh m;

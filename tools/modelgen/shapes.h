@@ -22,6 +22,11 @@ Mesh lathe(const std::vector<Vec2>& profile, int segments, const std::vector<Col
 // the origin.
 Mesh bevel_box(Vec3 half, double r, Color color, int bevel_segments = 2);
 Mesh bevel_box(Vec3 center, Vec3 half, double r, Color color, int bevel_segments = 2);
+// The same box with one flat chamfer per edge in the fewest triangles (44): one quad per face,
+// per edge and a triangle per corner. Every vertex carries its face's normal, so a chamfer
+// shades from one face's normal to the other's, as a one-step bevel does, in 40 % of its
+// triangles.
+Mesh chamfer_box(Vec3 center, Vec3 half, double r, Color color);
 
 // A tube through the points, radius per point, with `sides` around; ends closed by fans.
 // uv: x around the tube, y along it from 0 to 1.

@@ -153,17 +153,52 @@ struct PropMesh {
   std::vector<Mesh> extras;  // handles, spouts, knobs: within the top height
 };
 
-// Dots on a lattice over the surface, for polka-dot china.
-ColorFn dotted(Color base, Color dot, double spacing, double radius) {
-  return [=](Vec3 p) {
-    double a = std::atan2(p.z, p.x);
-    double r = std::sqrt(p.x * p.x + p.z * p.z);
-    double u = a * std::max(r, 0.05) / spacing, v = p.y / spacing;
-    double row = std::floor(v);
-    u += std::fmod(row, 2.0) * 0.5;
-    double du = u - std::round(u), dv = v - row - 0.5;
-    return std::sqrt(du * du + dv * dv) * spacing < radius ? dot : base;
-  };
+// Polka dots on a lattice over heights y0 to y1 of a turned profile (rows `spacing` apart, each
+// row shifted half a step), as flat hexagons of 4 triangles lying just over the surface: round
+// at any level of detail, where dots painted into the vertex colours need a dense body and
+// still come out as blocks. `grow` scales the discs from the lattice's dot radius.
+Mesh dot_decals(const Profile& profile, Color dot, double spacing, double radius, double grow,
+                double y0, double y1) {
+  Mesh m;
+  const std::vector<Vec2>& p = profile.points;
+  for (int row = 0;; ++row) {
+    double y = (row + 0.5) * spacing;
+    if (y >= y1) break;
+    if (y <= y0) continue;
+    // The profile's span at this height (the belly rises steadily), its radius and normal.
+    size_t i = 0;
+    while (i + 1 < p.size() && !(p[i].y <= y && y <= p[i + 1].y && p[i + 1].y > p[i].y)) ++i;
+    if (i + 1 >= p.size()) continue;
+    double t = (y - p[i].y) / (p[i + 1].y - p[i].y);
+    double r = p[i].x + (p[i + 1].x - p[i].x) * t;
+    Vec2 d = p[i + 1] - p[i];
+    Vec2 n2 = Vec2{d.y, -d.x} * (1.0 / d.length());
+    double shift = std::fmod(double(row), 2.0) * 0.5;
+    int k0 = int(std::ceil(-PI * r / spacing + shift)),
+        k1 = int(std::floor(PI * r / spacing + shift));
+    for (int k = k0; k <= k1; ++k) {
+      double a = (k - shift) * spacing / r;
+      if (a < -PI || a >= PI) continue;
+      Vec3 out{std::cos(a) * n2.x, n2.y, std::sin(a) * n2.x};
+      Vec3 centre = Vec3{std::cos(a) * r, y, std::sin(a) * r} + out * 0.004;
+      Vec3 across{-std::sin(a), 0, std::cos(a)};
+      Vec3 up = out.cross(across).normalized();
+      if (up.y < 0) up = up * -1.0;
+      uint32_t base = static_cast<uint32_t>(m.vertices.size());
+      for (int c = 0; c < 6; ++c) {
+        double b = PI / 3 * c;
+        Vertex v;
+        v.pos =
+            centre + across * (std::cos(b) * radius * grow) + up * (std::sin(b) * radius * grow);
+        v.normal = out;
+        v.color = dot;
+        m.add(v);
+      }
+      for (uint32_t c = 1; c + 1 < 6; ++c) m.tri(base, base + c, base + c + 1);
+    }
+  }
+  orient_to_normals(m);
+  return m;
 }
 
 Mesh handle(Vec3 from, Vec3 to, double out, double thick, Color col, Vec3 outward) {
@@ -337,6 +372,10 @@ void fit(PropMesh& m, Mesh& body, double radius, double top) {
   for (Mesh& e : m.extras) e.transform(t);
 }
 
+// The teapot's polka dots.
+const Color DOT = srgb(0.98, 0.94, 0.85);
+constexpr double DOT_SPACING = 0.16, DOT_RADIUS = 0.035;
+
 }  // namespace
 
 Scene build_props(const Layout& layout) {
@@ -348,10 +387,10 @@ Scene build_props(const Layout& layout) {
   for (size_t i = 0; i < layout.props.size(); ++i) {
     const Prop& prop = layout.props[i];
     PropMesh m;
-    ColorFn paint;
+    bool dots = false;  // polka dots on the belly, below the lid
     if (prop.kind == "teapot") {
       m = teapot();
-      paint = dotted(srgb(0.3, 0.63, 0.64), srgb(0.98, 0.94, 0.85), 0.16, 0.035);
+      dots = true;
     } else if (prop.kind == "sugar_bowl") {
       m = sugar_bowl();
     } else if (prop.kind == "milk_jug") {
@@ -366,15 +405,12 @@ Scene build_props(const Layout& layout) {
     }
     // The body turned at its full count and, for its levels of detail, at fewer steps: a
     // coarse turn keeps the outline round and the bands sharp, where a simplified one breaks
-    // thin walls into shards. The teapot keeps more steps, for its dots.
+    // thin walls into shards. The teapot, the largest piece, keeps more steps.
     auto turned = [&](int segments, bool corners_only = false) {
       Mesh body = corners_only ? m.body.corners().turn(segments) : m.body.turn(segments);
-      if (paint) {
-        // Polka dots on the belly only, below the lid.
-        for (Vertex& v : body.vertices) {
-          if (v.pos.y > 0.05 && v.pos.y < 0.94 && v.color == srgb(0.3, 0.63, 0.64))
-            v.color = paint(v.pos);
-        }
+      if (dots) {
+        const Profile& outline = corners_only ? m.body.corners() : m.body;
+        body.append(dot_decals(outline, DOT, DOT_SPACING, DOT_RADIUS, 1.5, 0.05, 0.94));
       }
       PropMesh placed = m;
       fit(placed, body, prop.radius, prop.top);
@@ -387,14 +423,13 @@ Scene build_props(const Layout& layout) {
     std::snprintf(name, sizeof name, "%s_%zu", prop.kind.c_str(), i);
     int node = s.add_node(name, -1, {prop.x, 0.0, prop.z});
     s.add(node, body, china);
-    const std::vector<int> level_steps =
-        paint ? std::vector<int>{48, 36} : std::vector<int>{32, 20};
-    // The coarsest plain level is turned through the outline's corners only: the points along
+    const std::vector<int> level_steps = dots ? std::vector<int>{48, 28} : std::vector<int>{32, 20};
+    // The coarsest level is turned through the outline's corners only: the points along
     // straight spans change no outline, only how finely the shading follows the profile, and
     // the merged crockery (one screen size for the whole tray) mostly draws this level. The
-    // teapot's dots need every row.
+    // teapot's dots lie over the body as flat discs at every level, so they need no rows.
     for (size_t k = 0; k < level_steps.size(); ++k) {
-      bool corners_only = !paint && k + 1 == level_steps.size();
+      bool corners_only = k + 1 == level_steps.size();
       s.nodes[size_t(node)].lods.push_back(
           {Primitive{turned(level_steps[k], corners_only), china}});
     }
