@@ -2,11 +2,12 @@
 // crumbs, 5 traps, about 40 effects, the slipper) and a plain scene of 200 lit objects, each
 // measured with and without the stage timings, against a frame that only clears and one
 // full-window textured pass (the fill-rate unit), all in the same run; then the final pass alone
-// in each of its variants (what edge smoothing and glow cost). A measured run that
-// prints its figures; without a display it says so and exits 0.
+// in each of its variants (what edge smoothing and glow cost), and the cheap lighting against
+// the full one. A measured run that prints its figures; without a display it says so and exits 0.
 //
-//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final]
-//   (the shot also writes FILE_objects.png; --final measures only the post chain's parts)
+//   bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final] [--lite]
+//   (the shot also writes FILE_objects.png; --final measures only the post chain's parts,
+//   --lite only the lighting pairs)
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -307,24 +308,88 @@ void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms
   r.quality().force(before);
 }
 
+// The cheap lighting against the full one at "low" (where the automatic level settles under
+// software GL), on a lit plane filling the window (the sun with shadows, a second directional
+// light and a lamp, as in the kitchen) and on the busy kitchen: the two in alternate frames, the
+// median of the pairs' differences, wall-clock and processor time of all threads.
+void lite_lighting_pairs(eng::App& app, eng::Renderer& r, eng::Node& kitchen, int pairs) {
+  eng::Node3D plane_scene("lit plane");
+  auto* env = plane_scene.add<eng::Environment>("env");
+  env->settings.ambient_energy = 0.4;
+  auto* cam = plane_scene.add<eng::Camera>("cam");
+  cam->current = true;
+  cam->look_at_from({0, 6, 0.01}, {0, 0, 0});
+  auto* sun = plane_scene.add<eng::DirectionalLight>("sun");
+  sun->set_position({-4, 8, 5});
+  sun->look_at({0, 0, 0});
+  sun->shadow = true;
+  auto* fill_light = plane_scene.add<eng::DirectionalLight>("fill");
+  fill_light->set_position({5, 3, -4});
+  fill_light->look_at({0, 0, 0});
+  fill_light->energy = 0.4;
+  auto* lamp = plane_scene.add<eng::PointLight>("lamp");
+  lamp->set_position({1, 1.5, 1});
+  lamp->range = 6;
+  lamp->attenuation = 1.1;
+  auto* floor = plane_scene.add<eng::MeshInstance>("floor", eng::Mesh::plane({40, 40}));
+  floor->material_override = eng::StandardMaterial::lit({0.8, 0.7, 0.6}, 0.5);
+  const eng::Viewport& vp = app.viewport();
+  const eng::QualityLevel before = r.quality().level();
+  eng::QualitySettings full = eng::quality_settings(eng::QualityLevel::LOW), lite = full;
+  full.lite_lighting = false, lite.lite_lighting = true;
+  struct Scene {
+    const char* name;
+    eng::Node& root;
+  };
+  for (const Scene& sc : {Scene{"lit plane", plane_scene}, Scene{"busy kitchen", kitchen}}) {
+    std::vector<double> full_ms, full_cpu, diffs, cpu_diffs;
+    for (int i = 0; i < pairs + 2; ++i) {
+      double t[2], c[2];
+      for (int k = 0; k < 2; ++k) {
+        r.quality().force(eng::QualityLevel::LOW, k == 0 ? full : lite);
+        double t0 = now_ms(), c0 = cpu_ms();
+        r.render(sc.root, vp, 1.0);
+        glFinish();
+        t[k] = now_ms() - t0;
+        c[k] = cpu_ms() - c0;
+      }
+      if (i < 2) continue;  // warm-up, and both variants built
+      full_ms.push_back(t[0]), full_cpu.push_back(c[0]);
+      diffs.push_back(t[1] - t[0]), cpu_diffs.push_back(c[1] - c[0]);
+    }
+    auto median = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    std::printf(
+        "lite lighting, %-13s %+7.2f ms (of %.2f) %+7.2f cpu-ms (of %.2f) (lite - full at low, "
+        "median of %d pairs)\n",
+        sc.name, median(diffs), median(full_ms), median(cpu_diffs), median(full_cpu), pairs);
+  }
+  r.quality().force(before);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 15, width = 1280, height = 720;
   std::string shot;
-  bool final_only = false;
+  bool final_only = false, lite_only = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--final") {
       final_only = true;
+    } else if (a == "--lite") {
+      lite_only = true;
     } else if (a.rfind("--frames=", 0) == 0) {
       frames = std::max(1, std::atoi(a.c_str() + 9));
     } else if (a.rfind("--size=", 0) == 0 && eng::parse_size(a.substr(7), width, height)) {
     } else if (a.rfind("--shot=", 0) == 0) {
       shot = a.substr(7);
     } else {
-      std::fputs("usage: bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final]\n",
-                 stderr);
+      std::fputs(
+          "usage: bench_render [--frames=N] [--size=WxH] [--shot=FILE.png] [--final] [--lite]\n",
+          stderr);
       return 2;
     }
   }
@@ -362,6 +427,10 @@ int main(int argc, char** argv) {
     glow_chain_cost(app, r, frames * 3, clear.ms, fill.ms);
     return 0;
   }
+  if (lite_only) {
+    lite_lighting_pairs(app, r, *kitchen, frames * 2);
+    return 0;
+  }
   Figures busy = measure(app, frames, [&] { r.render(*kitchen, vp, 1.0); });
   Figures whole = measure(app, frames, present);
   r.set_timing(true);
@@ -394,6 +463,7 @@ int main(int argc, char** argv) {
   print_stages(objects_timed);
   final_pass_variants(app, r, *kitchen, frames, clear.ms, fill.ms);
   glow_chain_cost(app, r, frames * 3, clear.ms, fill.ms);
+  lite_lighting_pairs(app, r, *kitchen, frames * 2);
   if (!shot.empty()) {
     r.render(*kitchen, vp, 1.0);
     if (!r.capture_png(shot)) std::fprintf(stderr, "bench_render: cannot write %s\n", shot.c_str());

@@ -95,10 +95,17 @@ vec3 srgb_to_linear(vec3 c) {
 )";
 
 const char* const LIT_FRAGMENT_MAIN = R"(
-// One power for either half: software GL would work out both sides of an if.
+// One power for either half: software GL would work out both sides of an if. The cheap
+// lighting bends the height by a parabola instead (close to the powers, without a log and an
+// exp per lane): only the blurred sky in the reflections, where the difference does not show.
 vec3 sky_color(vec3 d) {
   bool up = d.y >= 0.0;
-  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
+  float y = clamp(abs(d.y), 0.0, 1.0);
+#ifdef LITE_LIGHTING
+  float t = y * (2.0 - y);
+#else
+  float t = pow(y, up ? 0.6 : 0.4);
+#endif
   return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
             : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
 }
@@ -182,6 +189,15 @@ vec3 light_surface(SurfaceData s, View w, vec3 l, vec3 radiance, float shadow) {
   return radiance * ((diffuse + spec) * shadow + rim_col * mix(0.6, 1.0, shadow));
 }
 
+// The cheap lighting's other lights: diffuse and rim as above, without the highlight (the
+// sun's carries the look; the fill lights' highlights are faint and few).
+vec3 light_diffuse(SurfaceData s, View w, vec3 l, vec3 radiance) {
+  float ndl = max(dot(s.normal, l), 0.0);
+  vec3 diffuse = s.albedo * (1.0 - s.metallic) * ndl;
+  float rim = w.rim * clamp(0.35 + dot(l, -w.v) * 0.65 + ndl * 0.3, 0.0, 1.0);
+  return radiance * (diffuse + mix(vec3(1.0), s.albedo, s.rim_tint) * rim);
+}
+
 void main() {
   SurfaceData s;
   s.albedo = vec3(1.0);
@@ -212,7 +228,13 @@ void main() {
   w.v = v;
   w.f0 = f0;
   w.ndv = clamp(dot(s.normal, v), 1e-3, 1.0);
+#ifdef LITE_LIGHTING
+  // The rim's power, 2 when rough to 6 when glossy, as a blend of the two ends by multiplying.
+  float edge = 1.0 - w.ndv, edge2 = edge * edge;
+  w.rim = s.rim * edge2 * mix(1.0, edge2 * edge2, 1.0 - s.roughness);
+#else
   w.rim = s.rim * pow(1.0 - w.ndv, 2.0 + (1.0 - s.roughness) * 4.0);
+#endif
   vec3 c = vec3(0.0);
   // The number of lights is fixed when the program is built: under software GL a loop that
   // breaks at a count from a uniform costs nearly as much as running to the arrays' end.
@@ -220,14 +242,28 @@ void main() {
   // The shadowed light is the first: its shadow is looked up once, outside the loop.
   float sun_shadow =
       shadow_factor(v_world_pos, s.normal, max(dot(s.normal, u_dir_dir[0].xyz), 0.0));
+#ifdef LITE_LIGHTING
+  // The cheap lighting: the sun in full, the others diffuse and rim only.
+  c += light_surface(s, w, u_dir_dir[0].xyz, u_dir_color[0].rgb, sun_shadow);
+  for (int i = 1; i < DIR_LIGHTS; ++i)
+    c += light_diffuse(s, w, u_dir_dir[i].xyz, u_dir_color[i].rgb);
+#else
   for (int i = 0; i < DIR_LIGHTS; ++i)
     c += light_surface(s, w, u_dir_dir[i].xyz, u_dir_color[i].rgb, i == 0 ? sun_shadow : 1.0);
+#endif
 #endif
   for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = u_point_pos[i].xyz - v_world_pos;
     float dist = length(d);
-    float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
+    float x = clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0);
+#ifdef LITE_LIGHTING
+    // The fall-off's power blended between 1 and 2 by multiplying (exact at either).
+    float fall = x * mix(1.0, x, clamp(u_point_color[i].w - 1.0, 0.0, 1.0));
+    c += light_diffuse(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall);
+#else
+    float fall = pow(x, u_point_color[i].w);
     c += light_surface(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall, 1.0);
+#endif
   }
   // Ambient light, a little brighter from above, and the sky in the reflections.
   float ndv = clamp(dot(s.normal, v), 0.0, 1.0);

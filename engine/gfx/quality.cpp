@@ -33,9 +33,9 @@ bool parse_quality(std::string_view text, bool& automatic, QualityLevel& level) 
 QualitySettings quality_settings(QualityLevel q) {
   switch (q) {
     case QualityLevel::LOW:
-      return {0.6, 1, 8, 3, 50, true, 1.5};
+      return {0.6, 1, 8, 3, 50, true, 1.5, true};
     case QualityLevel::MEDIUM:
-      return {0.75, 1, 8, 3, 40, true, 1.0};
+      return {0.75, 1, 8, 3, 40, true, 1.0, true};
     case QualityLevel::HIGH:
       return {1.0, 3, 4, 4, 30, true, 0};
   }
@@ -44,11 +44,19 @@ QualitySettings quality_settings(QualityLevel q) {
 
 void QualityController::force(QualityLevel q) {
   automatic_ = false;
+  custom_ = false;
   change(q);
+}
+
+void QualityController::force(QualityLevel q, const QualitySettings& s) {
+  force(q);
+  custom_ = true;
+  custom_settings_ = s;
 }
 
 void QualityController::set_auto(QualityLevel start) {
   automatic_ = true;
+  custom_ = false;
   for (int i = 0; i < 3; ++i) left_at_[i] = below_after_[i] = 0;
   change(start);
 }

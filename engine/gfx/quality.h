@@ -4,7 +4,7 @@
 // as designed; "medium" and "low" draw the scene at 75 % and 60 % of the window's size (the
 // final pass finishes it at that size, smoothing its edges, then it is scaled up and sharpened),
 // with one tap of the shadow map instead of three, the glow at half its resolution (one level
-// fewer, so it spreads as far) and coarser levels of detail.
+// fewer, so it spreads as far), coarser levels of detail and the cheap lighting.
 //
 // The automatic controller steps down when the frames have taken more than 25 ms on average for
 // two seconds, and steps back up when there is room: after two windows of two seconds each in
@@ -34,6 +34,9 @@ struct QualitySettings {
   // How much the scale-up of a scene drawn smaller than the window sharpens it (0: bilinear, 1:
   // the most).
   double sharpen = 0;
+  // The cheap lighting in lit programs: only the sun has a highlight, and no powers of a
+  // variable (see LitVariant).
+  bool lite_lighting = false;
 };
 QualitySettings quality_settings(QualityLevel q);
 
@@ -43,10 +46,13 @@ class QualityController {
   static constexpr double WINDOW_MS = 2000.0;
 
   void force(QualityLevel q);
+  // A fixed level with its settings changed, to measure or compare one setting at that level
+  // (until the next force or set_auto).
+  void force(QualityLevel q, const QualitySettings& s);
   void set_auto(QualityLevel start = QualityLevel::HIGH);
   bool automatic() const { return automatic_; }
   QualityLevel level() const { return level_; }
-  QualitySettings settings() const { return quality_settings(level_); }
+  QualitySettings settings() const { return custom_ ? custom_settings_ : quality_settings(level_); }
 
   // One frame took `ms` (wall-clock, from one frame's start to the next). Only the automatic
   // controller acts on it. Each change of level is logged (info) with the time that caused it.
@@ -56,6 +62,8 @@ class QualityController {
   void change(QualityLevel to, double mean_ms = -1);
 
   bool automatic_ = false;
+  bool custom_ = false;
+  QualitySettings custom_settings_;
   QualityLevel level_ = QualityLevel::HIGH;
   double window_ms_ = 0, window_frames_ = 0;
   int roomy_windows_ = 0;

@@ -154,6 +154,7 @@ void Renderer::render(Node& root, const Viewport& vp, double time) {
   lit.shadow_taps = !sun_shadows ? 0 : f.quality.shadow_taps;
   lit.dir_lights = int(f.frame.counts[0]);
   lit.point_lights = int(f.frame.counts[1]);
+  lit.lite = f.quality.lite_lighting;
   r.shaders.set_lit_variant(lit);
   LodView lod;
   lod.camera_pos = f.camera_pos;

@@ -18,7 +18,7 @@ std::string lit_vertex_source(bool depth_nudge) {
 std::string LitVariant::defines() const {
   return "#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n#define DIR_LIGHTS " +
          std::to_string(dir_lights) + "\n#define POINT_LIGHTS " + std::to_string(point_lights) +
-         "\n";
+         "\n" + (lite ? "#define LITE_LIGHTING\n" : "");
 }
 
 std::string lit_fragment_source(const std::string& surface, bool depth_only,

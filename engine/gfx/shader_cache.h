@@ -43,12 +43,14 @@ struct FinalFeatures {
 };
 
 // What a frame's lighting fixes in every lit program: 0, 1 or 5 taps of the shadow map (0: the
-// frame has no shadow map) and how many directional and point lights there are (up to 4 each).
+// frame has no shadow map), how many directional and point lights there are (up to 4 each), and
+// whether the lighting is the cheap one (the sun's highlight only, no powers of a variable).
 struct LitVariant {
   int shadow_taps = 5;
   int dir_lights = 4;
   int point_lights = 4;
-  int key() const { return shadow_taps | dir_lights << 4 | point_lights << 8; }
+  bool lite = false;
+  int key() const { return shadow_taps | dir_lights << 4 | point_lights << 8 | int(lite) << 11; }
   std::string defines() const;
 };
 

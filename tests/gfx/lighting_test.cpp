@@ -111,6 +111,31 @@ TEST_F(Lighting, LowerQualityDrawsASmallerSceneScaledToTheWindow) {
   renderer().quality().force(QualityLevel::HIGH);
 }
 
+// The cheap lighting of the lower levels keeps the sun as the full lighting has it: the side
+// facing it as bright, and its highlight on a glossy surface.
+TEST_F(Lighting, TheCheapLightingKeepsTheSunAndItsHighlight) {
+  auto glossy = StandardMaterial::lit({0.7, 0.3, 0.2}, 0.3);
+  add_mesh(Mesh::sphere(1, 64, 32), glossy, {0, 0, 0});
+  camera_->look_at_from({0, 0, 4}, {0, 0, 0});
+  const Vec3 to_sun = Vec3{4, 1, 2}.normalized();
+  add_sun(to_sun * 10);
+  const Vec3 highlight = (to_sun + Vec3{0, 0, 1}).normalized(), facing = to_sun;
+  Rgb seen_at[2][2];  // [lite][highlight, facing]
+  for (bool lite : {false, true}) {
+    QualitySettings s = quality_settings(QualityLevel::LOW);
+    s.lite_lighting = lite;
+    renderer().quality().force(QualityLevel::LOW, s);
+    draw(lite ? "lite" : "full");
+    seen_at[lite][0] = seen(highlight, 1);
+    seen_at[lite][1] = seen(facing, 1);
+    EXPECT_GT(seen_at[lite][0].luma(), seen_at[lite][1].luma() + 30)
+        << (lite ? "lite" : "full") << ": the sun's highlight shows";
+  }
+  renderer().quality().force(QualityLevel::HIGH);
+  for (int k = 0; k < 2; ++k)
+    EXPECT_TRUE(near_rgb(seen_at[1][k], seen_at[0][k], 8)) << (k == 0 ? "highlight" : "facing");
+}
+
 TEST_F(Lighting, AnEmissiveObjectGlowsBeyondItsEdgeOnlyWithGlowOn) {
   env_->settings.background_color = {0, 0, 0, 1};
   env_->settings.ambient_energy = 0;

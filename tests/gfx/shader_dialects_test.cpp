@@ -47,7 +47,8 @@ std::vector<Program> engine_programs() {
                          std::to_string(taps) + " shadow taps",
                      lit_vertex(), standard_fragment_source(features, {taps, 2, 1})});
   for (LitVariant v :
-       {LitVariant{0, 0, 0}, LitVariant{5, 1, 0}, LitVariant{1, 0, 3}, LitVariant{5, 4, 4}})
+       {LitVariant{0, 0, 0}, LitVariant{5, 1, 0}, LitVariant{1, 0, 3}, LitVariant{5, 4, 4},
+        LitVariant{0, 0, 0, true}, LitVariant{1, 1, 0, true}, LitVariant{1, 4, 4, true}})
     out.push_back(
         {"standard, " + v.defines(), lit_vertex(), standard_fragment_source(TEXTURED, v)});
   out.push_back({"standard, vertices without the depth nudge", lit_vertex_source(false),
@@ -79,7 +80,8 @@ std::vector<Program> game_programs() {
     if (e.path().extension() != ".glsl") continue;
     std::string name = e.path().filename().string(), src = read_text(e.path());
     if (src.find("void surface(") != std::string::npos) {
-      for (LitVariant v : {LitVariant{0, 0, 0}, LitVariant{1, 2, 1}, LitVariant{5, 4, 4}})
+      for (LitVariant v : {LitVariant{0, 0, 0}, LitVariant{1, 2, 1}, LitVariant{5, 4, 4},
+                           LitVariant{1, 2, 1, true}})
         out.push_back(
             {name + " (" + v.defines() + ")", lit_vertex(), lit_fragment_source(src, false, v)});
       out.push_back({name + " (depth)", lit_vertex(), lit_fragment(src, true)});
