@@ -310,8 +310,9 @@ void glow_chain_cost(eng::App& app, eng::Renderer& r, int pairs, double clear_ms
 
 // The cheap lighting against the full one at "low" (where the automatic level settles under
 // software GL), on a lit plane filling the window (the sun with shadows, a second directional
-// light and a lamp, as in the kitchen) and on the busy kitchen: the two in alternate frames, the
-// median of the pairs' differences, wall-clock and processor time of all threads.
+// light and a lamp, as in the kitchen) and on the busy kitchen, at low's size and at the
+// window's: the two in alternate frames, the median of the pairs' differences, wall-clock and
+// processor time of all threads.
 void lite_lighting_pairs(eng::App& app, eng::Renderer& r, eng::Node& kitchen, int pairs) {
   eng::Node3D plane_scene("lit plane");
   auto* env = plane_scene.add<eng::Environment>("env");
@@ -335,37 +336,43 @@ void lite_lighting_pairs(eng::App& app, eng::Renderer& r, eng::Node& kitchen, in
   floor->material_override = eng::StandardMaterial::lit({0.8, 0.7, 0.6}, 0.5);
   const eng::Viewport& vp = app.viewport();
   const eng::QualityLevel before = r.quality().level();
-  eng::QualitySettings full = eng::quality_settings(eng::QualityLevel::LOW), lite = full;
-  full.lite_lighting = false, lite.lite_lighting = true;
   struct Scene {
     const char* name;
     eng::Node& root;
   };
-  for (const Scene& sc : {Scene{"lit plane", plane_scene}, Scene{"busy kitchen", kitchen}}) {
-    std::vector<double> full_ms, full_cpu, diffs, cpu_diffs;
-    for (int i = 0; i < pairs + 2; ++i) {
-      double t[2], c[2];
-      for (int k = 0; k < 2; ++k) {
-        r.quality().force(eng::QualityLevel::LOW, k == 0 ? full : lite);
-        double t0 = now_ms(), c0 = cpu_ms();
-        r.render(sc.root, vp, 1.0);
-        glFinish();
-        t[k] = now_ms() - t0;
-        c[k] = cpu_ms() - c0;
+  // At "low" as it is, and at "low" drawn at the window's whole size, where the saving per
+  // pixel stands out of the machine's noise.
+  const double low_scale = eng::quality_settings(eng::QualityLevel::LOW).render_scale;
+  for (double scale : {low_scale, 1.0})
+    for (const Scene& sc : {Scene{"lit plane", plane_scene}, Scene{"busy kitchen", kitchen}}) {
+      eng::QualitySettings full = eng::quality_settings(eng::QualityLevel::LOW), lite = full;
+      full.lite_lighting = false, lite.lite_lighting = true;
+      full.render_scale = lite.render_scale = scale;
+      std::vector<double> full_ms, full_cpu, diffs, cpu_diffs;
+      for (int i = 0; i < pairs + 2; ++i) {
+        double t[2], c[2];
+        for (int k = 0; k < 2; ++k) {
+          r.quality().force(eng::QualityLevel::LOW, k == 0 ? full : lite);
+          double t0 = now_ms(), c0 = cpu_ms();
+          r.render(sc.root, vp, 1.0);
+          glFinish();
+          t[k] = now_ms() - t0;
+          c[k] = cpu_ms() - c0;
+        }
+        if (i < 2) continue;  // warm-up, and both variants built
+        full_ms.push_back(t[0]), full_cpu.push_back(c[0]);
+        diffs.push_back(t[1] - t[0]), cpu_diffs.push_back(c[1] - c[0]);
       }
-      if (i < 2) continue;  // warm-up, and both variants built
-      full_ms.push_back(t[0]), full_cpu.push_back(c[0]);
-      diffs.push_back(t[1] - t[0]), cpu_diffs.push_back(c[1] - c[0]);
+      auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+      };
+      std::printf(
+          "lite lighting, %-13s at %3.0f %% %+7.2f ms (of %.2f) %+7.2f cpu-ms (of %.2f) (lite - "
+          "full at low, median of %d pairs)\n",
+          sc.name, scale * 100, median(diffs), median(full_ms), median(cpu_diffs), median(full_cpu),
+          pairs);
     }
-    auto median = [](std::vector<double>& v) {
-      std::sort(v.begin(), v.end());
-      return v[v.size() / 2];
-    };
-    std::printf(
-        "lite lighting, %-13s %+7.2f ms (of %.2f) %+7.2f cpu-ms (of %.2f) (lite - full at low, "
-        "median of %d pairs)\n",
-        sc.name, median(diffs), median(full_ms), median(cpu_diffs), median(full_cpu), pairs);
-  }
   r.quality().force(before);
 }
 
