@@ -100,11 +100,11 @@ const char* const LIT_FRAGMENT_MAIN = R"(
 // exp per lane): only the blurred sky in the reflections, where the difference does not show.
 vec3 sky_color(vec3 d) {
   bool up = d.y >= 0.0;
-  float y = clamp(abs(d.y), 0.0, 1.0);
 #ifdef LITE_LIGHTING
+  float y = clamp(abs(d.y), 0.0, 1.0);
   float t = y * (2.0 - y);
 #else
-  float t = pow(y, up ? 0.6 : 0.4);
+  float t = pow(clamp(abs(d.y), 0.0, 1.0), up ? 0.6 : 0.4);
 #endif
   return up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
             : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
@@ -255,13 +255,13 @@ void main() {
   for (int i = 0; i < POINT_LIGHTS; ++i) {
     vec3 d = u_point_pos[i].xyz - v_world_pos;
     float dist = length(d);
-    float x = clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0);
 #ifdef LITE_LIGHTING
     // The fall-off's power blended between 1 and 2 by multiplying (exact at either).
+    float x = clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0);
     float fall = x * mix(1.0, x, clamp(u_point_color[i].w - 1.0, 0.0, 1.0));
     c += light_diffuse(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall);
 #else
-    float fall = pow(x, u_point_color[i].w);
+    float fall = pow(clamp(1.0 - dist / max(u_point_pos[i].w, 1e-3), 0.0, 1.0), u_point_color[i].w);
     c += light_surface(s, w, d / max(dist, 1e-4), u_point_color[i].rgb * fall, 1.0);
 #endif
   }
