@@ -18,7 +18,7 @@ fi
 [ -x build/release/tarvoline-server ] || cmake --build --preset release
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-timeout 900 node tests/web/tour.mjs build/web >"$logs/tour.log" 2>&1 &
+timeout 1620 node tests/web/tour.mjs build/web >"$logs/tour.log" 2>&1 &
 tour_pid=$!
 for t in query_test first_frame profile page text_entry music bad_input exit_code; do
   echo "web: $t"

@@ -17,7 +17,9 @@ import { serve, launch, openPage, startService, waitForGame } from './harness.mj
 
 const buildDir = process.argv[2] || 'build/web';
 const release = process.env.TARVOLINE_RELEASE || 'build/release';
-const TIME_OUT_MS = 12 * 60 * 1000;  // software WebGL plays the tour at a few frames a second
+// Software WebGL plays the tour at a few frames a second; on a 2-core machine, beside the other
+// page checks, at 0.4 (one tour there took 12 minutes and ended just short of its end).
+const TIME_OUT_MS = 25 * 60 * 1000;
 const throwingStorage = () => {
   Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
 };
