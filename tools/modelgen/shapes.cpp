@@ -2,10 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace modelgen {
 
 using eng::PI;
+
+void drop_flat_triangles(Mesh& mesh, double min_doubled_area) {
+  std::vector<uint32_t> kept;
+  for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const Vec3& a = mesh.vertices[mesh.indices[i]].pos;
+    const Vec3& b = mesh.vertices[mesh.indices[i + 1]].pos;
+    const Vec3& c = mesh.vertices[mesh.indices[i + 2]].pos;
+    if ((b - a).cross(c - a).length() > min_doubled_area)
+      kept.insert(kept.end(), {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+  }
+  mesh.indices = std::move(kept);
+}
 
 void orient_to_normals(Mesh& mesh) {
   auto& V = mesh.vertices;
@@ -199,15 +212,7 @@ Mesh chamfer_box(Vec3 center, Vec3 half, double r, Color color) {
   for (int corner = 0; corner < 8; ++corner)
     m.tri(vertex(corner, 0), vertex(corner, 1), vertex(corner, 2));
   // Without a chamfer, the edges and corners have no area.
-  std::vector<uint32_t> kept;
-  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-    const Vec3& p = m.vertices[m.indices[i]].pos;
-    const Vec3& q = m.vertices[m.indices[i + 1]].pos;
-    const Vec3& w = m.vertices[m.indices[i + 2]].pos;
-    if ((q - p).cross(w - p).length() > 1e-14)
-      kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
-  }
-  m.indices = kept;
+  drop_flat_triangles(m, 1e-14);
   orient_to_normals(m);
   return m;
 }

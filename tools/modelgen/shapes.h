@@ -41,6 +41,9 @@ Mesh ellipse_disc(double rx, double rz, double y, int segments, Color color);
 
 // Turns every triangle so that its winding agrees with its vertices' normals.
 void orient_to_normals(Mesh& mesh);
+// Drops the triangles whose doubled area is at most `min_doubled_area` (collapsed at a point or
+// along an edge).
+void drop_flat_triangles(Mesh& mesh, double min_doubled_area);
 
 }  // namespace modelgen
 

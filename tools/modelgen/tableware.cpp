@@ -76,15 +76,7 @@ Mesh face_grid(int nu, int nv, const std::function<Vec3(double, double)>& corner
     }
   }
   // Drop the triangles that collapse at the wedge's point.
-  std::vector<uint32_t> kept;
-  for (size_t i = 0; i < m.indices.size(); i += 3) {
-    const Vec3& a = m.vertices[m.indices[i]].pos;
-    const Vec3& b = m.vertices[m.indices[i + 1]].pos;
-    const Vec3& c = m.vertices[m.indices[i + 2]].pos;
-    if ((b - a).cross(c - a).length() > 1e-12)
-      kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
-  }
-  m.indices = kept;
+  drop_flat_triangles(m, 1e-12);
   orient_to_normals(m);
   return m;
 }
